@@ -15,9 +15,13 @@
 namespace sulcan {
 
 class CChildFrame;
+class CSulcanView;
+class CToolFrame;
+class SliceViewModel;
+struct SliceViewRecord;
 
 class CMainFrame : public QMainWindow, public ProjectHost, public DocumentHost {
-public:
+  public:
     // Talks to the user through `ui` when given (tests script it), else through Qt dialogs.
     explicit CMainFrame(CSulcanApp& app, Ui* ui = nullptr);
     ~CMainFrame() override;
@@ -27,6 +31,10 @@ public:
     ProjectSession& session() { return session_; }
     // The action with this menu text (with "&"), for tests that drive the menus.
     QAction* Action(const QString& text) const;
+    // The action with this text in the menu titled `menu`, where texts repeat across menus.
+    QAction* Action(const QString& menu, const QString& text) const;
+    // The slice view whose frame or tool window is the current MDI child.
+    CSulcanView* ActiveView() const;
     // Tells the open project's views a change code.
     void NotifyAllViews(int code);
 
@@ -43,13 +51,13 @@ public:
     void ShowCursorStatus(const std::string& text) override;
     void ShowVoiStatus(const std::string& text) override;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void BuildMenus();
     void BuildFileMenu(bool open);
     void BuildToolBar();
@@ -59,6 +67,25 @@ private:
     QAction* AddAction(QMenu* menu, const QString& text, std::function<void()> run,
                        bool enabled = true);
     std::vector<CChildFrame*> ChildFrames() const;
+    using ViewCommand = std::function<void(SliceViewModel&)>;
+    using ViewCheck = std::function<bool(const SliceViewModel&)>;
+    // A command of the active slice view, disabled without one; `checked` gives its check mark.
+    QAction* AddViewAction(QMenu* menu, const QString& text, ViewCommand run,
+                           ViewCheck checked = {});
+    void BuildEditMenu();
+    void BuildSliceMenu();
+    void BuildViewStateMenus(QMenu* slices);
+    void BuildTissueMenus(QMenu* slices);
+    void UpdateViewChecks();
+    void AddViewPair(CSulcanDoc& doc, const SliceViewRecord* record, const SliceViewModel* active);
+    void PlaceViewPair(CChildFrame& frame, CToolFrame& tool, const SliceViewRecord* record);
+    void CaptionFrames();
+    void GreyscaleCommand(SliceViewModel& view);
+    void ZoomCommand(SliceViewModel& view);
+    void ToggleAnimation();
+    void SaveSliceAsTiff();
+    void SaveVoiAsAnatomy();
+    void SaveSelectedGray();
     CommandContext Context();
     void AboutDialog();
     void ProjectFilesDialog();
@@ -74,6 +101,8 @@ private:
     QLabel* voiPane_;
     bool closingProject_ = false;
     bool placed_ = false;
+    bool animating_ = false;
+    std::vector<std::pair<QAction*, ViewCheck>> viewChecks_;
 };
 
 }  // namespace sulcan
