@@ -70,18 +70,6 @@ bool LayerOneLinked(const GrayTables& tables, const HalfNeighbour& neighbour, ui
     return table[a][b];
 }
 
-// ---- task link
-
-void TaskLink::Text(std::string text) const {
-    if (task) task->PostText(std::move(text));
-}
-void TaskLink::Progress(int percent) const {
-    if (task) task->PostProgressIfChanged(percent);
-}
-bool TaskLink::Cancelled() const {
-    return task && task->CancelRequested();
-}
-
 // ---- voxel access over the growth box
 
 namespace {

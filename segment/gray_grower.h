@@ -7,6 +7,7 @@
 #include <string>
 
 #include "segment/gray_graph.h"
+#include "segment/task_link.h"
 #include "volume/volume_types.h"
 
 namespace sulcan {
@@ -81,15 +82,6 @@ class GrayGrower {
 
   private:
     std::shared_ptr<const GrayTables> tables_;
-};
-
-// A run's link to the task that shows it, or to none (the tool, tests): without a task the
-// posts are dropped and no cancel is ever asked for.
-struct TaskLink {
-    WorkerTask* task = nullptr;
-    void Text(std::string text) const;
-    void Progress(int percent) const;  // posted only when it changed
-    bool Cancelled() const;
 };
 
 // ---- the contention checks: P at (x, y, z), direction face f (index into the face order

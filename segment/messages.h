@@ -96,6 +96,32 @@ inline constexpr const char* kClassifyOutOfMemory = "Out of memory!";
 inline constexpr const char* kApplyingClassification = "Applying classification";
 inline constexpr const char* kPercentComplete = "%d%% Complete";
 
+// ---- topology analysis and repair
+inline constexpr const char* kHandleLocatedNear = "Handle located near (%d,%d,%d)\n";
+inline constexpr const char* kAnalysingTitle = "Analysing white matter topology within VOI";
+inline constexpr const char* kLocatingTitle = "Locating handles within VOI";
+inline constexpr const char* kRemovingSatellitesTitle = "Removing satellite volumes within VOI";
+inline constexpr const char* kFillingCavitiesTitle = "Filling cavities within VOI";
+inline constexpr const char* kExtractingVoi = "Extracting VOI....";
+inline constexpr const char* kLocatingByRemoving =
+    "Done.\nLocating with \"Remove Matter\" algorithm... \nCo-ordinates within VOI :\n";
+inline constexpr const char* kLocatingByAdding =
+    "Done.\nLocating with \"Add Matter\" algorithm... \nCo-ordinates within VOI :\n";
+inline constexpr const char* kUnableToAnalyse = "Unable to analyse topology!";
+inline constexpr const char* kMoreThanOneVolume =
+    "Error - VOI contains more than one contiguous volume.\nDelete satellite volumes and try again";
+inline constexpr const char* kContainsCavities =
+    "Error - White matter in VOI contains cavities.\nFill cavities and try again";
+inline constexpr const char* kTopologyOutOfMemory = "Out of memory!";
+inline constexpr const char* kEnclosedGrayReplaced =
+    "Warning - Filling the cavities resulted in enclosed gray matter being\nreplaced by white "
+    "matter.  Hence the gray matter graph will be deleted.\nYou can grow gray matter again to "
+    "generate a new graph.";
+inline constexpr const char* kDeleteSatellitesStatus =
+    "Deletes all but the largest contiguous white matter volume within the VOI";
+inline constexpr const char* kFillCavitiesStatus =
+    "Fills all cavities in white matter within the VOI. Enclosed CSF is converted to white.";
+
 // ---- threshold tool
 inline constexpr const char* kThresholdStatus =
     "Classify within VOI - above threshold = White, below = Unknown";

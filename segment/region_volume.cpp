@@ -142,4 +142,20 @@ std::optional<RegionVolume> ExtractVoi(const uint8_t* labels, uint32_t volumeDim
     return r;
 }
 
+bool VoiCorners(const VoiBox& voi, const VolumeDims& d, uint32_t& low, uint32_t& high) {
+    VoiBox box = voi;
+    ClampVoi(box, d.x, d.y, d.z);
+    low = Pack(uint32_t(box.xmin), uint32_t(box.ymin), uint32_t(box.zmin));
+    high = Pack(uint32_t(box.xmax), uint32_t(box.ymax), uint32_t(box.zmax));
+    return d.valid();
+}
+
+std::optional<RegionVolume> ExtractVoiWhite(const std::vector<uint8_t>& labels,
+                                            const VolumeDims& d, const VoiBox& voi, bool pad) {
+    uint32_t low = 0, high = 0;
+    if (!VoiCorners(voi, d, low, high) || labels.size() != d.voxels()) return std::nullopt;
+    return ExtractVoi(labels.data(), Pack(uint32_t(d.x), uint32_t(d.y), uint32_t(d.z)), low, high,
+                      pad, true, TissueMask, White);
+}
+
 }  // namespace sulcan

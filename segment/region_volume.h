@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "volume/volume_types.h"
+
 namespace sulcan {
 
 // Widest box (per axis) that still leaves room for the two frame voxels in a packed dimension.
@@ -30,5 +32,13 @@ struct RegionVolume {
 std::optional<RegionVolume> ExtractVoi(const uint8_t* labels, uint32_t volumeDims, uint32_t low,
                                        uint32_t high, bool pad, bool shrink, uint8_t tissueMask,
                                        uint8_t tissueValue);
+
+// The VOI's corners as packed positions, clamped into the volume (a corner beyond it would not
+// pack); false for a volume without valid dimensions.
+bool VoiCorners(const VoiBox& voi, const VolumeDims& d, uint32_t& low, uint32_t& high);
+
+// The white matter (selected or not) of the VOI, shrunk to the labelled voxels, padded or not.
+std::optional<RegionVolume> ExtractVoiWhite(const std::vector<uint8_t>& labels,
+                                            const VolumeDims& d, const VoiBox& voi, bool pad);
 
 }  // namespace sulcan

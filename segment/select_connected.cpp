@@ -21,15 +21,6 @@ bool InsideVoi(const VoiBox& v, int32_t x, int32_t y, int32_t z) {
     return x >= v.xmin && x <= v.xmax && y >= v.ymin && y <= v.ymax && z >= v.zmin && z <= v.zmax;
 }
 
-// The VOI's corners as packed positions, inside the volume (a corner beyond it would not pack).
-bool VoiCorners(const VoiBox& v, const VolumeDims& d, uint32_t& low, uint32_t& high) {
-    VoiBox box = v;
-    ClampVoi(box, d.x, d.y, d.z);
-    low = Pack(uint32_t(box.xmin), uint32_t(box.ymin), uint32_t(box.zmin));
-    high = Pack(uint32_t(box.xmax), uint32_t(box.ymax), uint32_t(box.zmax));
-    return d.valid();
-}
-
 // Writes one work row back: branch-free so that the pass over the box vectorises.
 void MarkRow(const uint8_t* work, uint8_t* labels, int32_t n, bool select) {
     const uint8_t set = select ? SelectedBit : 0, keep = select ? 0xFF : TissueMask;
@@ -60,12 +51,9 @@ void MarkFlooded(const RegionVolume& r, std::vector<uint8_t>& labels, const Volu
 int64_t SelectConnectedWhite(CSulcanDoc& doc, Ui& ui, int32_t x, int32_t y, int32_t z,
                              const VoiBox& voi, bool select) {
     const VolumeDims& d = doc.dims();
-    uint32_t low = 0, high = 0;
-    if (!VoiCorners(voi, d, low, high) || !InsideVoi(voi, x, y, z) || !d.contains(x, y, z))
-        return 0;
+    if (!d.valid() || !InsideVoi(voi, x, y, z) || !d.contains(x, y, z)) return 0;
     std::vector<uint8_t>& labels = doc.classificationData();
-    auto region = ExtractVoi(labels.data(), Pack(uint32_t(d.x), uint32_t(d.y), uint32_t(d.z)), low,
-                             high, false, true, TissueMask, White);
+    auto region = ExtractVoiWhite(labels, d, voi, false);
     if (!region) {
         ui.Message(msg::kErrorExtractingVoi, "", Buttons::Ok, Icon::Exclamation);
         return -1;

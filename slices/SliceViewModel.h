@@ -180,6 +180,7 @@ class SliceViewModel : public DocumentObserver {
     void UpdateVoxel(int32_t x, int32_t y, int32_t z, uint8_t label);
     void OnDocumentChanged(int changeCode) override;
     void OnDimensionsChanged() override;  // re-layout for new volume dimensions
+    void OnGoToPoint(int32_t x, int32_t y, int32_t z) override { GoToPoint(x, y, z); }
 
   private:
     PicturePoint PictureAt(int x, int y) const;

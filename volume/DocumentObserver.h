@@ -1,5 +1,6 @@
 #pragma once
 // How the document tells the rest of the program about its changes.
+#include <cstdint>
 #include <string>
 
 namespace sulcan {
@@ -23,6 +24,9 @@ public:
     virtual void OnDocumentChanged(int changeCode) = 0;
     // The volume dimensions changed: the view lays itself out anew.
     virtual void OnDimensionsChanged() {}
+    // Go to a point of the volume (stepping to a handle): the view shows it, scrolling to
+    // centre it when it is out of sight.
+    virtual void OnGoToPoint(int32_t /*x*/, int32_t /*y*/, int32_t /*z*/) {}
 };
 
 // The main frame's part: status panes and the 3D view.
