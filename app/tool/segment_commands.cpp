@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/tool/console_worker.h"
+#include "app/tool/project_io.h"
 #include "app/tool/report.h"
 #include "app/tool/tool_args.h"
 #include "app/tool/tool_commands.h"
@@ -91,30 +92,6 @@ const char* const kThresholdHelp =
 
 namespace {
 
-// Loads the anatomy and the classification into a document; prints why not.
-bool LoadProject(CSulcanDoc& doc, Ui& ui, const std::string& anat, const std::string& cls,
-                 Streams io) {
-    if (!LoadAnatomy(doc, ui, anat)) {
-        io.err << "sulcan-tool: cannot load anatomy " << anat << "\n";
-        return false;
-    }
-    doc.InstallClassification(std::vector<uint8_t>(doc.dims().voxels(), 0));
-    if (!LoadClassification(doc, ui, cls)) {
-        io.err << "sulcan-tool: cannot load classification " << cls << "\n";
-        return false;
-    }
-    return true;
-}
-
-int Save(CSulcanDoc& doc, Ui& ui, const std::string& out, Streams io) {
-    if (WriteClassFile(doc, ui, doc.GetVoi(), out) != 1) {
-        io.err << "sulcan-tool: writing " << out << " failed\n";
-        return kExitFailure;
-    }
-    io.out << "wrote " << out << "\n";
-    return kExitOk;
-}
-
 bool ParseVoi(const std::string& text, VoiBox& box) {
     std::istringstream in(text);
     int32_t v[6];
@@ -191,10 +168,6 @@ std::string ParseGrowGrayArgs(const Args& args, GrowGrayOptions& o) {
     return {};
 }
 
-WorkerResult RunTask(WorkerTask& task, Streams io) {
-    return ConsoleWorker(io.err, &io.err == &std::cerr && StderrIsTerminal()).Run(task);
-}
-
 void ReportLayers(const GrayGraph& g, Report& r) {
     std::vector<long long> perLayer;
     for (const GrayNode& n : g.nodes) {
@@ -219,16 +192,6 @@ void ReportComponents(GrayGraph& g, Report& r) {
     }
     r.Add("components", components);
     r.Add("largestComponent", largest);
-}
-
-std::string ParseVoiOption(const Args& args, const VolumeDims& dims, VoiBox& voi) {
-    auto text = args.Value("voi");
-    if (!text) return {};
-    VoiBox box;
-    if (!ParseVoi(*text, box) || ClampVoi(box, dims.x, dims.y, dims.z) != 0)
-        return "bad --voi " + *text;
-    voi = box;
-    return {};
 }
 
 // The classification parameters from the options, over those the document holds.
@@ -263,6 +226,44 @@ int CountLabel(const CSulcanDoc& doc, uint8_t label) {
 }
 
 }  // namespace
+
+// Loads the anatomy and the classification into a document; prints why not.
+bool LoadProject(CSulcanDoc& doc, Ui& ui, const std::string& anat, const std::string& cls,
+                 Streams io) {
+    if (!LoadAnatomy(doc, ui, anat)) {
+        io.err << "sulcan-tool: cannot load anatomy " << anat << "\n";
+        return false;
+    }
+    doc.InstallClassification(std::vector<uint8_t>(doc.dims().voxels(), 0));
+    if (!LoadClassification(doc, ui, cls)) {
+        io.err << "sulcan-tool: cannot load classification " << cls << "\n";
+        return false;
+    }
+    return true;
+}
+
+int Save(CSulcanDoc& doc, Ui& ui, const std::string& out, Streams io) {
+    if (WriteClassFile(doc, ui, doc.GetVoi(), out) != 1) {
+        io.err << "sulcan-tool: writing " << out << " failed\n";
+        return kExitFailure;
+    }
+    io.out << "wrote " << out << "\n";
+    return kExitOk;
+}
+
+std::string ParseVoiOption(const Args& args, const VolumeDims& dims, VoiBox& voi) {
+    auto text = args.Value("voi");
+    if (!text) return {};
+    VoiBox box;
+    if (!ParseVoi(*text, box) || ClampVoi(box, dims.x, dims.y, dims.z) != 0)
+        return "bad --voi " + *text;
+    voi = box;
+    return {};
+}
+
+WorkerResult RunTask(WorkerTask& task, Streams io) {
+    return ConsoleWorker(io.err, &io.err == &std::cerr && StderrIsTerminal()).Run(task);
+}
 
 int RunClassify(const std::vector<std::string>& argv, Streams io) {
     Args args;

@@ -30,6 +30,9 @@ int RunGrowGray(const std::vector<std::string>& args, Streams io);
 int RunClassify(const std::vector<std::string>& args, Streams io);
 int RunThreshold(const std::vector<std::string>& args, Streams io);
 int RunSliceTiff(const std::vector<std::string>& args, Streams io);
+int RunTopology(const std::vector<std::string>& args, Streams io);
+int RunFillCavities(const std::vector<std::string>& args, Streams io);
+int RunDeleteSatellites(const std::vector<std::string>& args, Streams io);
 
 extern const char* const kPhantomHelp;
 extern const char* const kInfoHelp;
@@ -40,6 +43,9 @@ extern const char* const kGrowGrayHelp;
 extern const char* const kClassifyHelp;
 extern const char* const kThresholdHelp;
 extern const char* const kSliceTiffHelp;
+extern const char* const kTopologyHelp;
+extern const char* const kFillCavitiesHelp;
+extern const char* const kDeleteSatellitesHelp;
 
 // The whole tool: argv without the program name.
 int RunTool(const std::vector<std::string>& argv, Streams io);

@@ -27,6 +27,12 @@ const Command kCommands[] = {
      kThresholdHelp, RunThreshold},
     {"slice-tiff", "write one slice picture with its overlays as a TIFF file", kSliceTiffHelp,
      RunSliceTiff},
+    {"topology", "count the white matter's volumes, cavities and handles; locate the handles",
+     kTopologyHelp, RunTopology},
+    {"fill-cavities", "turn background enclosed by white matter into white matter",
+     kFillCavitiesHelp, RunFillCavities},
+    {"delete-satellites", "keep only the largest white matter volume of the VOI",
+     kDeleteSatellitesHelp, RunDeleteSatellites},
 };
 
 void PrintHelp(std::ostream& out) {
