@@ -27,12 +27,20 @@ for threads in (1, 0):
     for slow in (0, 1):
         PAIRS[f"BM_ClassifyApply/threads:{threads}/slow:{slow}/iterations:1/real_time"] = (
             ["BM_ClassifyTrafficFloor"], VOXELS)
+# extension modules, timed from the interpreter: items are sample points (None: the count the
+# measurement reports as "samples")
+PAIRS["mex_volWarpSample_first"] = (["scipy_map_coordinates"], 10 ** 6)
+PAIRS["mex_volWarpSample_reuse"] = (["mex_volWarpSample_first", "scipy_map_coordinates"], 10 ** 6)
+for skip in (1, 4):
+    for name in ("jointTally", "jointTallyGrid"):
+        PAIRS[f"mex_{name}_skip{skip}"] = ([f"numpy_histogram2d_skip{skip}"], None)
 
 
 def main():
     with open(sys.argv[1]) as f:
         runs = json.load(f)["benchmarks"]
     seconds = {}
+    samples = {}
     for r in runs:
         if r.get("aggregate_name") not in (None, "median"):
             continue
@@ -44,12 +52,15 @@ def main():
             if line.strip():
                 peer = json.loads(line)
                 seconds[peer["name"]] = peer["seconds"]
+                if "samples" in peer:
+                    samples[peer["name"]] = peer["samples"]
 
     print(f"{'operation':<42}{'time':>12}{'ns/item':>10}   {'peer':<24}{'time':>12}{'ratio':>8}")
     for op, (peers, items) in PAIRS.items():
         if op not in seconds:
             continue
         t = seconds[op]
+        items = items or samples.get(op, 1)
         for peer in peers:
             if peer not in seconds:
                 continue

@@ -80,11 +80,12 @@ inline bool Sample(const Volume& v, const float p[3], float* value) {
     std::size_t corner[3];
     float f[3];
     for (int a = 0; a < 3; ++a) {
-        const float low = std::floor(p[a]);
-        if (!(low >= 1.0f && static_cast<double>(low) + 1.0 <= static_cast<double>(v.d[a])))
+        // floor(p) lies in [1, d - 1] exactly when 1 <= p < d; p is then positive, so the
+        // truncating conversion is its floor (and much cheaper than calling floor).
+        if (!(p[a] >= 1.0f && static_cast<double>(p[a]) < static_cast<double>(v.d[a])))
             return false;
-        corner[a] = static_cast<std::size_t>(low);
-        f[a] = p[a] - low;
+        corner[a] = static_cast<std::size_t>(p[a]);
+        f[a] = p[a] - static_cast<float>(corner[a]);
     }
     const std::size_t s1 = v.d[0], s2 = v.d[0] * v.d[1];
     const std::uint8_t* e = v.data + (corner[0] - 1) + (corner[1] - 1) * s1 + (corner[2] - 1) * s2;
@@ -162,12 +163,12 @@ void Run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[], Offsets off
                 float fv = 0, gv = 0, wv = 0;
                 if (!Sample(f, pf, &fv) || !Sample(g, pg, &gv) || !Sample(weights, pg, &wv))
                     continue;
-                const float fa = std::floor(fv);
-                const float t = fv - fa;
-                // The values lie in [0, 255]; the clamps hold against rounding.
-                const int a = fa < 0 ? 0 : fa > 255 ? 255 : static_cast<int>(fa);
-                const float gb = std::floor(gv + 0.5f);
-                const int b = gb < 0 ? 0 : gb > 255 ? 255 : static_cast<int>(gb);
+                // Interpolated bytes lie in [0, 255] (the clamps hold against rounding), so
+                // truncation is the floor here too.
+                const int a = fv < 0 ? 0 : fv >= 255 ? 255 : static_cast<int>(fv);
+                const float t = fv - static_cast<float>(a);
+                const float gr = gv + 0.5f;
+                const int b = gr < 0 ? 0 : gr >= 255 ? 255 : static_cast<int>(gr);
                 const float share = wv / 255.0f;
                 H[a + kBins * b] += share * (1.0f - t);
                 if (a <= 254) H[a + 1 + kBins * b] += share * t;

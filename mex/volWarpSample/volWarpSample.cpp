@@ -121,18 +121,32 @@ bool AxisCell(double q, std::size_t n, std::size_t stride, std::size_t* lower, s
     return true;
 }
 
+// The cell and fractions of a point, or false when it is outside.
 template <typename T>
-bool Sample(const Kept<T>& volume, const double q[3], double* value) {
+bool Locate(const Kept<T>& volume, const double q[3], mexargs::Cell* cell, double f[3]) {
     const std::size_t strides[3] = {1, volume.dims[0], volume.dims[0] * volume.dims[1]};
-    mexargs::Cell cell{0, {0, 0, 0}};
-    double f[3];
+    *cell = mexargs::Cell{0, {0, 0, 0}};
     for (int a = 0; a < 3; ++a) {
         std::size_t lower = 0;
-        if (!AxisCell(q[a], volume.dims[a], strides[a], &lower, &cell.step[a], &f[a])) return false;
-        cell.base += lower;
+        if (!AxisCell(q[a], volume.dims[a], strides[a], &lower, &cell->step[a], &f[a]))
+            return false;
+        cell->base += lower;
     }
-    *value = mexargs::NestedTrilinear(volume.data, cell, f[0], f[1], f[2]);
     return true;
+}
+
+template <typename T>
+void Prefetch(const T* v, const mexargs::Cell& c) {
+#if defined(__GNUC__)
+    // The two first-axis neighbours share a cache line nearly always: one fetch per row.
+    __builtin_prefetch(v + c.base);
+    __builtin_prefetch(v + c.base + c.step[1]);
+    __builtin_prefetch(v + c.base + c.step[2]);
+    __builtin_prefetch(v + c.base + c.step[1] + c.step[2]);
+#else
+    (void)v;
+    (void)c;
+#endif
 }
 
 std::uint8_t ToByte(double v) {
@@ -141,14 +155,28 @@ std::uint8_t ToByte(double v) {
     return static_cast<std::uint8_t>(v);
 }
 
+// Points are taken in blocks: every cell of a block is located and its rows fetched before the
+// first one is interpolated, so the memory waits of scattered points overlap.
 template <typename T, typename Out, typename Convert>
 void SampleAll(const Kept<T>& volume, const Motion* motion, Out badval, Out* out, Convert convert) {
+    constexpr std::size_t kBlock = 32;
     const std::size_t n = g_points.count / 3;
-    for (std::size_t i = 0; i < n; ++i) {
-        double q[3] = {g_points.data[3 * i], g_points.data[3 * i + 1], g_points.data[3 * i + 2]};
-        if (motion != nullptr) motion->Apply(q);
-        double value = 0;
-        out[i] = Sample(volume, q, &value) ? convert(value) : badval;
+    mexargs::Cell cells[kBlock];
+    double f[kBlock][3];
+    bool inside[kBlock];
+    for (std::size_t start = 0; start < n; start += kBlock) {
+        const std::size_t count = n - start < kBlock ? n - start : kBlock;
+        for (std::size_t b = 0; b < count; ++b) {
+            const double* p = g_points.data + 3 * (start + b);
+            double q[3] = {p[0], p[1], p[2]};
+            if (motion != nullptr) motion->Apply(q);
+            inside[b] = Locate(volume, q, &cells[b], f[b]);
+            if (inside[b]) Prefetch(volume.data, cells[b]);
+        }
+        for (std::size_t b = 0; b < count; ++b)
+            out[start + b] = inside[b] ? convert(mexargs::NestedTrilinear(
+                                             volume.data, cells[b], f[b][0], f[b][1], f[b][2]))
+                                       : badval;
     }
 }
 
