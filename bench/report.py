@@ -16,6 +16,14 @@ PAIRS = {
     "BM_WriteGray": (["BM_RawWriteGrayBytes"], VOXELS),
     "BM_ReadGray": (["BM_RawReadGrayBytes"], VOXELS),
 }
+# white matter topology of a 256^3 phantom with three handles: the padded work volume's voxels
+TOPOLOGY_VOXELS = 5372928
+PAIRS["BM_CountVolumes"] = (["scipy_label_topology"], TOPOLOGY_VOXELS)
+PAIRS["BM_CountCavities"] = (["scipy_cavities"], TOPOLOGY_VOXELS)
+PAIRS["BM_EulerNumber8"] = (["BM_TopologyPlainPass", "skimage_euler_number"], TOPOLOGY_VOXELS)
+for method in ("Removing", "Adding"):
+    PAIRS[f"BM_LocateBy{method}/256/iterations:1"] = (
+        [f"BM_LocateBy{method}/128/iterations:1"], TOPOLOGY_VOXELS)
 # slice pictures: orientation 0..2 at 256 and 1023 pixels square, against a copy of as many bytes
 for size in (256, 1023):
     for orientation in (0, 1, 2):
