@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "platform/Ui.h"
 #include "segment/messages.h"
@@ -129,21 +130,34 @@ bool RewriteBox(CSulcanDoc& doc, const RegionVolume& r, Rewrite rewrite) {
     return changed;
 }
 
-void NoteRepair(CSulcanDoc& doc, bool changed) {
-    if (!changed) return;
-    doc.SetClassificationChanged(true);
-    doc.settings().ClearTopologyResult();
+// The repairs' unpadded work volume, with their first steps: progress 10, the extraction's
+// message, a cancel, then the stage 10..80 for the scan. Nothing when the job has ended.
+std::optional<RegionVolume> RepairVolume(CSulcanDoc& doc, Ui& ui, WorkerTask& t) {
+    auto region = ExtractVoiWhite(doc.classification(), doc.dims(), doc.GetVoi(), false);
+    t.PostProgressIfChanged(10);
+    if (!region) ShowExtractionError(ui);
+    if (!region || t.CancelRequested()) {
+        t.PostCancelled();
+        return std::nullopt;
+    }
+    t.SetStage(10, 80);
+    return region;
+}
+
+// The repairs' last steps once the classification was rewritten.
+unsigned FinishRepair(CSulcanDoc& doc, WorkerTask& t, bool changed) {
+    t.PostProgressIfChanged(99);
+    if (changed) {
+        doc.SetClassificationChanged(true);
+        doc.settings().ClearTopologyResult();
+    }
+    t.PostFinished();
+    return 1;
 }
 
 unsigned RunDeleteSatellites(CSulcanDoc& doc, Ui& ui, WorkerTask& t) {
-    auto region = ExtractVoiWhite(doc.classification(), doc.dims(), doc.GetVoi(), false);
-    t.PostProgressIfChanged(10);
-    if (!region) {
-        ShowExtractionError(ui);
-        return Cancelled(t);
-    }
-    if (t.CancelRequested()) return Cancelled(t);
-    t.SetStage(10, 80);
+    auto region = RepairVolume(doc, ui, t);
+    if (!region) return 0;
     const auto sizes = LabelVolumes(region->bytes.data(), region->dims, &t);
     if (!sizes) return Cancelled(t);
     // the first of the largest, in scan order
@@ -151,35 +165,22 @@ unsigned RunDeleteSatellites(CSulcanDoc& doc, Ui& ui, WorkerTask& t) {
     for (int label = 2; label <= 255 && (*sizes)[size_t(label)] != 0; ++label)
         if ((*sizes)[size_t(label)] > (*sizes)[size_t(keeper)]) keeper = label;
     t.PostNoCancel();
-    const bool changed = RewriteBox(doc, *region, [keeper](uint8_t work, uint8_t label) {
-        return work != keeper && TissueOf(label) == White ? Unknown : label;
-    });
-    t.PostProgressIfChanged(99);
-    NoteRepair(doc, changed);
-    t.PostFinished();
-    return 1;
+    return FinishRepair(doc, t, RewriteBox(doc, *region, [keeper](uint8_t work, uint8_t label) {
+                            return work != keeper && TissueOf(label) == White ? Unknown : label;
+                        }));
 }
 
 unsigned RunFillCavities(CSulcanDoc& doc, Ui& ui, WorkerTask& t, bool& grayReplaced) {
-    auto region = ExtractVoiWhite(doc.classification(), doc.dims(), doc.GetVoi(), false);
-    t.PostProgressIfChanged(10);
-    if (!region) {
-        ShowExtractionError(ui);
-        return Cancelled(t);
-    }
-    if (t.CancelRequested()) return Cancelled(t);
-    t.SetStage(10, 80);
+    auto region = RepairVolume(doc, ui, t);
+    if (!region) return 0;
     if (!EnclosedMask(region->bytes.data(), region->dims, &t)) return Cancelled(t);
     t.PostNoCancel();
-    const bool changed = RewriteBox(doc, *region, [&grayReplaced](uint8_t work, uint8_t label) {
-        if (work != 1 || TissueOf(label) == White) return label;
-        grayReplaced = grayReplaced || TissueOf(label) == Gray;
-        return White;
-    });
-    t.PostProgressIfChanged(99);
-    NoteRepair(doc, changed);
-    t.PostFinished();
-    return 1;
+    return FinishRepair(doc, t,
+                        RewriteBox(doc, *region, [&grayReplaced](uint8_t work, uint8_t label) {
+                            if (work != 1 || TissueOf(label) == White) return label;
+                            grayReplaced = grayReplaced || TissueOf(label) == Gray;
+                            return White;
+                        }));
 }
 
 // Runs a repair job; 1 when it finished, after which every view is told.
