@@ -22,13 +22,16 @@
 #include "segment/editing.h"
 #include "segment/gray_file.h"
 #include "segment/messages.h"
+#include "segment/topology_jobs.h"
 #include "slices/classify_dialog.h"
 #include "slices/image_export.h"
 #include "slices/qt/CClassifyDialog.h"
 #include "slices/qt/CChildFrame.h"
 #include "slices/qt/CToolFrame.h"
 #include "slices/qt/CToolPanel.h"
+#include "slices/qt/CTopologyDialog.h"
 #include "slices/qt/view_dialogs_qt.h"
+#include "slices/topology_dialog.h"
 #include "slices/view_commands.h"
 #include "slices/view_frames.h"
 #include "volume/anatomy_commands.h"
@@ -250,6 +253,8 @@ void CMainFrame::BuildMenus() {
     BuildFileMenu(open);
     if (open) BuildEditMenu();
     if (open) BuildSliceMenu();
+    topologyActions_ = {};
+    if (open) BuildTopologyMenu();
     QMenu* view = menuBar()->addMenu("&View");
     QAction* tb =
         AddAction(view, "&Toolbar", [this] { toolBar_->setVisible(!toolBar_->isVisible()); });
@@ -461,6 +466,57 @@ void CMainFrame::BuildTissueMenus(QMenu* slices) {
         AddViewAction(remove, c.text,
                       [this, w = c.which](SliceViewModel& v) { DeleteTissue(v.doc(), ui_, w); });
     AddViewAction(slices, "Save &VOI as anatomy", [this](SliceViewModel&) { SaveVoiAsAnatomy(); });
+}
+
+void CMainFrame::BuildTopologyMenu() {
+    namespace m = msg::topology;
+    QMenu* menu = menuBar()->addMenu(m::kMenu);
+    CSulcanDoc& doc = *session_.project();
+    AddAction(menu, m::kAnalysisCommand, [this, &doc] { TopologyDialog(doc); });
+    menu->addSeparator();
+    topologyActions_.next = AddAction(menu, m::kNextHandleCommand, [&doc] { NextHandle(doc); });
+    topologyActions_.previous =
+        AddAction(menu, m::kPreviousHandleCommand, [&doc] { PreviousHandle(doc); });
+    menu->addSeparator();
+    // The repairs leave the analysis stale; the dialog is where it is run again.
+    topologyActions_.fill = AddAction(menu, m::kFillCavitiesCommand, [this, &doc] {
+        FillCavities(doc, ui_, WorkerDialogRunner());
+        UpdateTopologyActions();
+    });
+    topologyActions_.fill->setStatusTip(msg::kFillCavitiesStatus);
+    topologyActions_.remove = AddAction(menu, m::kDeleteSatellitesCommand, [this, &doc] {
+        DeleteSatellites(doc, ui_, WorkerDialogRunner());
+        UpdateTopologyActions();
+    });
+    topologyActions_.remove->setStatusTip(msg::kDeleteSatellitesStatus);
+    connect(menu, &QMenu::aboutToShow, this, [this] { UpdateTopologyActions(); });
+    UpdateTopologyActions();
+}
+
+void CMainFrame::UpdateTopologyActions() {
+    const CSulcanDoc* doc = session_.project();
+    const TopologyCommandState state =
+        doc ? TopologyCommandStateOf(doc->settings()) : TopologyCommandState{};
+    const auto enable = [](QAction* action, bool on) {
+        if (action) action->setEnabled(on);
+    };
+    enable(topologyActions_.next, state.stepHandles);
+    enable(topologyActions_.previous, state.stepHandles);
+    enable(topologyActions_.fill, state.fillCavities);
+    enable(topologyActions_.remove, state.deleteSatellites);
+}
+
+void CMainFrame::TopologyDialog(CSulcanDoc& doc) {
+    TopologyDialogModel model(doc, ui_, WorkerDialogRunner());
+    RunTopologyDialog(this, model);
+    UpdateTopologyActions();
+}
+
+WorkerRunner CMainFrame::WorkerDialogRunner() {
+    return [this](WorkerTask& task) {
+        QWidget* modal = QApplication::activeModalWidget();
+        return CWorkerThreadDialog(task, modal ? modal : this).Run();
+    };
 }
 
 void CMainFrame::Classify(SliceViewModel& view) {

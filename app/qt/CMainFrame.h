@@ -11,6 +11,7 @@
 
 #include "app/CSulcanApp.h"
 #include "platform/qt/QtUi.h"
+#include "worker/WorkerDialogModel.h"
 
 namespace sulcan {
 
@@ -76,6 +77,14 @@ class CMainFrame : public QMainWindow, public ProjectHost, public DocumentHost {
     void BuildSliceMenu();
     void BuildViewStateMenus(QMenu* slices);
     void BuildTissueMenus(QMenu* slices);
+    void BuildTopologyMenu();
+    // Enables the topology commands from the project's topology summary; called before the
+    // menu shows and after anything of this window changed the summary, so that Alt+N and
+    // Alt+P work with the menu closed.
+    void UpdateTopologyActions();
+    void TopologyDialog(CSulcanDoc& doc);
+    // Runs a task behind the progress dialog, over the modal dialog that started it if any.
+    WorkerRunner WorkerDialogRunner();
     void UpdateViewChecks();
     void AddViewPair(CSulcanDoc& doc, const SliceViewRecord* record, const SliceViewModel* active);
     void PlaceViewPair(CChildFrame& frame, CToolFrame& tool, const SliceViewRecord* record);
@@ -104,6 +113,9 @@ class CMainFrame : public QMainWindow, public ProjectHost, public DocumentHost {
     bool placed_ = false;
     bool animating_ = false;
     std::vector<std::pair<QAction*, ViewCheck>> viewChecks_;
+    struct TopologyActions {
+        QPointer<QAction> next, previous, fill, remove;
+    } topologyActions_;
 };
 
 }  // namespace sulcan
