@@ -1,0 +1,1 @@
+// The mesh build library; its sources are listed in CMakeLists.txt.
