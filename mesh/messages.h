@@ -1,0 +1,59 @@
+#pragma once
+// Texts the mesh build shows, in one place so tests compare against the same strings. The
+// build shares "Error extracting VOI!" (kErrorExtractingVoi) and the gray file's read failure
+// (kUnableToReadGray) with the segmentation engine.
+#include "segment/messages.h"
+
+namespace sulcan::msg {
+
+// ---- the build job: worker dialog and log
+inline constexpr const char* kBuildTitle = "Building 3D visualisation";
+inline constexpr const char* kExtractingVoiLog = "Extracting volume of interest (VOI)...\n";
+inline constexpr const char* kAddingGrayLayers = "Adding %s%d gray layer%s from file %s...\n";
+inline constexpr const char* kReadingGrayGraph = "Reading gray matter graph....\n";
+inline constexpr const char* kAddingGrayMatter = "Adding gray matter to extracted VOI...\n";
+inline constexpr const char* kNotAddingGrayLayers = "Not adding any gray matter layers....\n";
+inline constexpr const char* kAllGrayVoxelsAdded = "All %d gray voxels added\n";
+inline constexpr const char* kSomeGrayVoxelsAdded = "%d out of %d gray voxels added\n";
+inline constexpr const char* kSmoothingMesh = "Smoothing mesh...\n";
+inline constexpr const char* kGeneratingVertexArrays = "Generating vertex arrays...\n";
+inline constexpr const char* kSavingOutput = "Saving 3D output...\n";
+inline constexpr const char* kUnsupportedFormat =
+    "Error - unsupported output file format selected\n";
+inline constexpr const char* kBytesWritten = "%d bytes written to %s\n";
+inline constexpr const char* kElapsedTime = "Elapsed time %d:%02d:%02d\n";
+inline constexpr const char* kBuildFinished = "Finished...\n";
+inline constexpr const char* kBuildCancelled = "Cancelled...\n";
+
+// Stages of this version that stand in for the ones still to come.
+inline constexpr const char* kDecimationSkipped =
+    "Decimation is not available in this version: step skipped\n";
+inline constexpr const char* kOverlaysUnavailable =
+    "Overlay colours are not available in this version: the mesh is built without them\n";
+// Posted before "Finished..." when the project asks for the viewer; the command then opens none.
+inline constexpr const char* kNoViewerAvailable =
+    "No 3D viewer is available in this version: the mesh is not shown\n";
+
+// ---- the build job: message boxes
+inline constexpr const char* kVoiIsEmpty = "VOI is empty!";
+inline constexpr const char* kMeshOutOfMemory = "Out of memory!";
+inline constexpr const char* kInvalidIsosurfacer = "Error - invalid isosurfacer selected!";
+inline constexpr const char* kErrorGeneratingVertexArrays = "Error generating vertex arrays!";
+inline constexpr const char* kUnableToSaveQxm = "Error - unable to save 3D mesh as qxMesh file!";
+inline constexpr const char* kUnableToSaveVrml = "Error - unable to save 3D mesh as VRML file!";
+
+// ---- isosurface
+inline constexpr const char* kCubeFacesLog = "Generating isosurface from cube faces...\n";
+inline constexpr const char* kMarchingCubesLog =
+    "Extracting isosurface with the Visualisation Toolkit's Marching Cubes\n";
+inline constexpr const char* kIsosurfaceDone = "Done - %d triangles\n";
+inline constexpr const char* kErrorGeneratingIsosurface = "Error generating isosurface!";
+inline constexpr const char* kCannotGenerateStructuredPoints =
+    "Error - cannot generate structured points";
+
+// ---- vertex arrays
+inline constexpr const char* kCalculatingNormals = "Calculating normals...\n";
+inline constexpr const char* kStrippingMesh = "Stripping mesh...\n";
+inline constexpr const char* kBuildingVertexArrays = "Building vertex arrays...\n";
+
+}  // namespace sulcan::msg
