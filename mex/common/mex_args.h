@@ -3,9 +3,13 @@
 #pragma once
 
 #include <cmath>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
+#include <new>
 
 #include "mex.h"
 
@@ -89,6 +93,31 @@ inline double RequireElement(const mxArray* a, std::size_t k, const char* messag
     double value = 0.0;
     if (!ElementAsDouble(a, k, &value)) mexErrMsgTxt(message);
     return value;
+}
+
+// Raises a message that names the offending element (a node, a face, a cell); the message is
+// formatted here because mexErrMsgTxt takes plain text.
+[[noreturn]] inline void Fail(const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    mexErrMsgTxt(text);
+    std::abort();  // not reached: the interface does not return from an error
+}
+
+// Runs `work`, turning a failed allocation of its own memory into `message`. Whatever `work`
+// allocated is freed by then: the message is raised outside its scope.
+template <typename Work>
+void GuardMemory(const char* message, Work work) {
+    bool outOfMemory = false;
+    try {
+        work();
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    }
+    if (outOfMemory) mexErrMsgTxt(message);
 }
 
 // Integer quantities arrive as doubles and are truncated toward zero; values outside the
