@@ -1,0 +1,72 @@
+#pragma once
+// "Load &mesh" and "Save 3&D mesh": the file dialogs, the choice of format, the worker tasks of
+// the VRML reader and writer, and their messages. The mesh lives in a ViewerMesh, the slot of
+// the 3D viewer.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "mesh/SurfaceMesh.h"
+#include "worker/WorkerDialogModel.h"
+
+namespace sulcan {
+
+class FileLocations;
+class ProjectSettings;
+class Ui;
+struct WorkerTask;
+
+namespace msg::mesh_files {
+inline constexpr const char* kLoadCommand = "Load &mesh";
+inline constexpr const char* kSaveCommand = "Save 3&D mesh";
+inline constexpr const char* kFilter =
+    "Sulcan format mesh files (*.QxM)|*.QxM|VRML files (*.wrl)|*.wrl|All files (*.*)|*.*||";
+inline constexpr const char* kLoadInitialName = "*.QxM";
+inline constexpr const char* kSaveInitialName = "Unititled";
+inline constexpr const char* kLoadVrmlTitle = "Loading VRML mesh";
+inline constexpr const char* kSaveVrmlTitle = "Saving 3D mesh to VRML";
+inline constexpr const char* kSaveError = "Error - unable to save file!";
+// Shown as "%d bytes written to file:\n%s"; the count may pass 2^31 for a VRML export.
+inline constexpr const char* kBytesWritten = "%lld bytes written to file:\n%s";
+inline constexpr const char* kBinaryExtension = ".QxM";
+inline constexpr const char* kVrmlExtension = ".wrl";
+}  // namespace msg::mesh_files
+
+// Indexes of kFilter.
+inline constexpr int kMeshFilterBinary = 0;
+inline constexpr int kMeshFilterVrml = 1;
+inline constexpr int kMeshFilterAll = 2;
+
+inline constexpr size_t kMeshFileNameCapacity = 256;  // with its terminator
+
+// The mesh the 3D viewer shows and the file it came from or went to (empty for a built mesh
+// not saved yet), cut to 255 characters as the viewer state keeps it.
+struct ViewerMesh {
+    std::unique_ptr<SurfaceMesh> mesh;
+    std::string file;
+    void Remember(const std::string& name) { file = name.substr(0, kMeshFileNameCapacity - 1); }
+};
+
+// Fills a task record ("Loading VRML mesh") that reads `path` into `result`: the task ends as
+// finished when the read succeeded or was cancelled, as cancelled when it failed.
+void MakeLoadVrmlTask(WorkerTask& task, const std::string& path,
+                      std::unique_ptr<SurfaceMesh>& result);
+// Fills a task record ("Saving 3D mesh to VRML") that writes the mesh to `path` and leaves the
+// number of characters in `written` (-1 when nothing was written): finished when it succeeded
+// or a cancel was requested, cancelled when it failed.
+void MakeSaveVrmlTask(WorkerTask& task, const SurfaceMesh& mesh, const std::string& path,
+                      int64_t& written);
+
+// "Load &mesh". `project` is the open project's settings, or null without a project. On
+// success the mesh replaces the viewer's and its name is remembered; 1 loaded, else 0.
+int LoadMeshCommand(ViewerMesh& viewer, const ProjectSettings* project, Ui& ui,
+                    FileLocations& locations, const WorkerRunner& run);
+
+// "Save 3&D mesh" is enabled while the viewer has a mesh.
+bool SaveMeshEnabled(const ViewerMesh& viewer);
+// "Save 3&D mesh": the binary file carries the project's settings (defaults without one).
+// 1 saved, else 0.
+int SaveMeshCommand(ViewerMesh& viewer, const ProjectSettings* project, Ui& ui,
+                    FileLocations& locations, const WorkerRunner& run);
+
+}  // namespace sulcan
