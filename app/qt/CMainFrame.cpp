@@ -19,6 +19,7 @@
 #include "app/GrayLayersModel.h"
 #include "app/qt/app_dialogs.h"
 #include "app/window_placement.h"
+#include "mesh/mesh_commands.h"
 #include "segment/editing.h"
 #include "segment/gray_file.h"
 #include "segment/messages.h"
@@ -280,10 +281,13 @@ void CMainFrame::BuildMenus() {
         QMenu* threeD = menuBar()->addMenu("&3D");
         AddAction(threeD, "Open 3D Viewer", nullptr);
         AddAction(threeD, "Build Visualisation", nullptr);
+        AddMeshActions(threeD);
         QMenu* window = menuBar()->addMenu("&Window");
         AddAction(window, "&Cascade", [this] { mdi_->cascadeSubWindows(); });
         AddAction(window, "&Tile", [this] { mdi_->tileSubWindows(); });
     }
+    // Without a project the 3D menu holds only the mesh files.
+    if (!open) AddMeshActions(menuBar()->addMenu("&3D"));
     QMenu* help = menuBar()->addMenu("&Help");
     AddAction(help, "Help from &WWW",
               [this] { QDesktopServices::openUrl(QUrl(Q(app_.settings().helpUrl()))); });
@@ -530,6 +534,28 @@ void CMainFrame::Classify(SliceViewModel& view) {
             [this](WorkerTask& task) { return CWorkerThreadDialog(task, this).Run(); },
             [&settings](const ClassificationRegistryValues& v) { settings.WriteClassification(v); });
     });
+}
+
+void CMainFrame::AddMeshActions(QMenu* menu) {
+    namespace m = msg::mesh_files;
+    menu->addSeparator();
+    AddAction(menu, m::kLoadCommand, [this] { LoadMesh(); });
+    QAction* save = AddAction(menu, m::kSaveCommand, [this] { SaveMesh(); },
+                              SaveMeshEnabled(viewerMesh_));
+    connect(menu, &QMenu::aboutToShow, this,
+            [this, save] { save->setEnabled(SaveMeshEnabled(viewerMesh_)); });
+}
+
+void CMainFrame::LoadMesh() {
+    CSulcanDoc* doc = session_.project();
+    LoadMeshCommand(viewerMesh_, doc ? &doc->settings() : nullptr, ui_,
+                    app_.settings().locations(), WorkerDialogRunner());
+}
+
+void CMainFrame::SaveMesh() {
+    CSulcanDoc* doc = session_.project();
+    SaveMeshCommand(viewerMesh_, doc ? &doc->settings() : nullptr, ui_,
+                    app_.settings().locations(), WorkerDialogRunner());
 }
 
 void CMainFrame::SaveSelectedGray() {

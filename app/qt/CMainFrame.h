@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/CSulcanApp.h"
+#include "mesh/mesh_commands.h"
 #include "platform/qt/QtUi.h"
 #include "worker/WorkerDialogModel.h"
 
@@ -38,6 +39,8 @@ class CMainFrame : public QMainWindow, public ProjectHost, public DocumentHost {
     CSulcanView* ActiveView() const;
     // Tells the open project's views a change code.
     void NotifyAllViews(int code);
+    // The mesh loaded or saved by the mesh file commands, kept for the 3D viewer to show.
+    ViewerMesh& viewerMesh() { return viewerMesh_; }
 
     // ProjectHost
     bool CreateProjectWindow(CSulcanDoc& doc) override;
@@ -95,6 +98,10 @@ class CMainFrame : public QMainWindow, public ProjectHost, public DocumentHost {
     void SaveSliceAsTiff();
     void SaveVoiAsAnatomy();
     void SaveSelectedGray();
+    // "Load &mesh" and "Save 3&D mesh" at the end of `menu`.
+    void AddMeshActions(QMenu* menu);
+    void LoadMesh();
+    void SaveMesh();
     void Classify(SliceViewModel& view);
     CommandContext Context();
     void AboutDialog();
@@ -112,6 +119,7 @@ class CMainFrame : public QMainWindow, public ProjectHost, public DocumentHost {
     bool closingProject_ = false;
     bool placed_ = false;
     bool animating_ = false;
+    ViewerMesh viewerMesh_;
     std::vector<std::pair<QAction*, ViewCheck>> viewChecks_;
     struct TopologyActions {
         QPointer<QAction> next, previous, fill, remove;
