@@ -8,6 +8,7 @@
 #include "app/tool/report.h"
 #include "app/tool/tool_args.h"
 #include "app/tool/tool_commands.h"
+#include "mesh/mesh_files.h"
 #include "platform/byte_io.h"
 #include "platform/format.h"
 #include "project/overlay_file.h"
@@ -28,6 +29,7 @@ const char* const kInfoHelp =
     "Prints every setting of a project file (.qxp), the size and intensity range of an\n"
     "anatomy volume file (.dat), the header and label counts of a classification file\n"
     "(.class), the node and edge counts, layers and ranges of a gray graph file (.gray),\n"
+    "the attributes, strip, triangle and vertex counts and bounds of a mesh file (.QxM),\n"
     "or the palette and point bounds of an overlay point file.\n"
     "\n"
     "options:\n"
@@ -238,13 +240,33 @@ void ReportGray(const std::string& path, const GrayFileContents& c, Report& r) {
     for (int a = 0; a < 4; ++a) r.Add(names[a], Format("%d..%d", lo[a], hi[a]));
 }
 
-enum class FileKind { Project, Classification, Gray, Other };
+void ReportMesh(const std::string& path, const std::string& magic, const SurfaceMesh& m,
+                Report& r) {
+    r.Add("type", "mesh");
+    r.Add("path", path);
+    r.Add("magic", magic);
+    r.Add("attributes", m.attributes);
+    r.Add("normals", m.attributes & SurfaceMesh::kNormals ? 1 : 0);
+    r.Add("colours", m.attributes & SurfaceMesh::kColours ? 1 : 0);
+    r.Add("strips", m.stripCount());
+    r.Add("stripVertices", (long long)m.triangleVertices());
+    r.Add("separateTriangles", m.triangleCount);
+    r.Add("triangles", (long long)m.TotalTriangles());
+    r.Add("vertices", (long long)m.vertices.size());
+    const char* names[] = {"xmin", "xmax", "ymin", "ymax", "zmin", "zmax"};
+    for (int i = 0; i < 6; ++i) r.Add(std::string("bounds.") + names[i], double(m.bounds[i]));
+}
+
+enum class FileKind { Project, Classification, Gray, Mesh, Other };
 
 FileKind KindOf(const std::string& path) {
     File f(path, "rb");
     char head[14] = {};
     const size_t n = f ? std::fread(head, 1, sizeof head, f.get()) : 0;
     if (n == sizeof head && std::memcmp(head, "sulcanproject", 14) == 0) return FileKind::Project;
+    if (n >= size_t(qxm::kMagicBytes) && (std::memcmp(head, qxm::kMagic, qxm::kMagicBytes) == 0 ||
+                                          std::memcmp(head, qxm::kOldMagic, qxm::kMagicBytes) == 0))
+        return FileKind::Mesh;
     std::string ext = path.substr(path.size() - std::min<size_t>(path.size(), 6));
     for (char& ch : ext) ch = char(std::tolower(static_cast<unsigned char>(ch)));
     if (std::strncmp(head, "version=", 8) == 0 || ext == ".class") return FileKind::Classification;
@@ -282,6 +304,16 @@ int RunInfo(const std::vector<std::string>& argv, Streams io) {
             return kExitFailure;
         }
         ReportGray(path, *contents, report);
+    } else if (kind == FileKind::Mesh) {
+        const auto mesh = ReadQxmFile(path);
+        if (!mesh) {
+            io.err << "sulcan-tool: " << path << ": " << msg::mesh_files::kReadError << "\n";
+            return kExitFailure;
+        }
+        File f(path, "rb");
+        char magic[qxm::kMagicBytes] = {};
+        const size_t got = f ? std::fread(magic, 1, sizeof magic, f.get()) : 0;
+        ReportMesh(path, std::string(magic, got), *mesh, report);
     } else if (kind == FileKind::Project) {
         ProjectSettings settings;
         if (!LoadProjectFile(settings, path)) {

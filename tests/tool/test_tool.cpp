@@ -5,6 +5,7 @@
 
 #include "app/tool/tool_args.h"
 #include "app/tool/tool_commands.h"
+#include "mesh/mesh_files.h"
 #include "platform/byte_io.h"
 #include "project/project_file.h"
 #include "tests/support/temp_dir.h"
@@ -95,6 +96,31 @@ TEST(SulcanTool, InfoPrintsAnatomyAndProjectSettings) {
     ToolRun bad = Tool({"info", dir / "bad.qxp"});
     EXPECT_EQ(bad.code, 1);
     EXPECT_NE(bad.err.find("Invalid project file"), std::string::npos);
+}
+
+TEST(SulcanTool, InfoOnAMeshFileGivesItsCountsBoundsAndAttributes) {
+    TempDir dir;
+    SurfaceMesh mesh;
+    mesh.strips = {{0, 5}};
+    mesh.triangleCount = 2;
+    mesh.vertices.resize(11);
+    mesh.bounds = {-1, 1, -2, 2, 0.5f, 3};
+    ASSERT_TRUE(WriteQxmFile(mesh, nullptr, dir / "m.QxM"));
+    ToolRun info = Tool({"info", dir / "m.QxM"});
+    ASSERT_EQ(info.code, 0) << info.err;
+    EXPECT_NE(info.out.find("type: mesh\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("magic: qx3DMesh_v2\nattributes: 3\nnormals: 1\ncolours: 1\n"
+                            "strips: 1\nstripVertices: 5\nseparateTriangles: 2\ntriangles: 5\n"
+                            "vertices: 11\nbounds.xmin: -1\nbounds.xmax: 1\nbounds.ymin: -2\n"
+                            "bounds.ymax: 2\nbounds.zmin: 0.5\nbounds.zmax: 3\n"),
+              std::string::npos)
+        << info.out;
+
+    std::string cut = testing::ReadWholeFile(dir / "m.QxM").substr(0, 100);
+    testing::WriteWholeFile(dir / "cut.QxM", cut);
+    ToolRun bad = Tool({"info", dir / "cut.QxM"});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_NE(bad.err.find("Error reading file!"), std::string::npos) << bad.err;
 }
 
 TEST(SulcanTool, ImportSlicesMakesAnAnatomy) {
