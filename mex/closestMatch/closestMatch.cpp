@@ -7,7 +7,9 @@
 
 namespace {
 
-bool IsRealMatrix(const mxArray* a) { return mexargs::IsRealDouble(a) && mexargs::HasDims(a, 2); }
+bool IsRealMatrix(const mxArray* a) {
+    return mexargs::IsRealDouble(a) && mexargs::HasDims(a, 2);
+}
 
 double SquaredDistance(const double* q, const double* p) {
     double sum = 0;
@@ -18,7 +20,9 @@ double SquaredDistance(const double* q, const double* p) {
     return sum;
 }
 
-bool HasNaN(const double* q) { return std::isnan(q[0]) || std::isnan(q[1]) || std::isnan(q[2]); }
+bool HasNaN(const double* q) {
+    return std::isnan(q[0]) || std::isnan(q[1]) || std::isnan(q[2]);
+}
 
 }  // namespace
 

@@ -22,7 +22,7 @@ struct KdPointList {
 struct KdNode {
     double min[3];
     double max[3];
-    std::uint32_t begin = 0;     // the node's run of the point array
+    std::uint32_t begin = 0;  // the node's run of the point array
     std::uint32_t count = 0;
     std::uint32_t children = 0;  // position of the two children in the node store; 0: none
     std::int32_t first = 0;      // a leaf's first list entry: the column it reports

@@ -11,8 +11,8 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     if (mxGetM(P) != 3 || mxGetM(Q) != 3) mexErrMsgTxt("Both input arguments must have 3 rows");
     const std::size_t np = mexargs::Count(P) / 3;
     const std::size_t nq = mexargs::Count(Q) / 3;
-    const auto out = brutenearest::CreateOutputs(nlhs, 1, static_cast<mwSize>(nq),
-                                                 mxDOUBLE_CLASS, mxDOUBLE_CLASS);
+    const auto out = brutenearest::CreateOutputs(nlhs, 1, static_cast<mwSize>(nq), mxDOUBLE_CLASS,
+                                                 mxDOUBLE_CLASS);
     const double* p = mxGetPr(P);
     const double* q = mxGetPr(Q);
     double* index = mxGetPr(out.index);

@@ -8,12 +8,11 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     const mxArray* Q = prhs[1];
     if (!mexargs::IsRealDouble(P)) mexErrMsgTxt("Argument 1 must be a real double");
     if (!mexargs::IsRealDouble(Q)) mexErrMsgTxt("Argument 2 must be a real double");
-    if (mxGetN(P) != 3 || mxGetN(Q) != 3)
-        mexErrMsgTxt("Both input arguments must have 3 columns");
+    if (mxGetN(P) != 3 || mxGetN(Q) != 3) mexErrMsgTxt("Both input arguments must have 3 columns");
     const auto np = static_cast<std::size_t>(mxGetM(P));
     const auto nq = static_cast<std::size_t>(mxGetM(Q));
-    const auto out = brutenearest::CreateOutputs(nlhs, static_cast<mwSize>(nq), 1,
-                                                 mxDOUBLE_CLASS, mxDOUBLE_CLASS);
+    const auto out = brutenearest::CreateOutputs(nlhs, static_cast<mwSize>(nq), 1, mxDOUBLE_CLASS,
+                                                 mxDOUBLE_CLASS);
     const double* p = mxGetPr(P);
     const double* q = mxGetPr(Q);
     double* index = mxGetPr(out.index);

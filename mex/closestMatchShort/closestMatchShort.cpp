@@ -26,12 +26,13 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     const std::size_t np = mexargs::Count(P) / 3;
     const std::size_t nq = mexargs::Count(Q) / 3;
     if (np > UINT32_MAX) mexErrMsgTxt("Argument 1 holds more points than a uint32 index can name.");
-    const auto out = brutenearest::CreateOutputs(nlhs, 1, static_cast<mwSize>(nq),
-                                                 mxUINT32_CLASS, mxINT32_CLASS);
+    const auto out = brutenearest::CreateOutputs(nlhs, 1, static_cast<mwSize>(nq), mxUINT32_CLASS,
+                                                 mxINT32_CLASS);
     const auto* p = mexargs::DataOf<std::int16_t>(P);
     const auto* q = mexargs::DataOf<std::int16_t>(Q);
     auto* index = mexargs::DataOf<std::uint32_t>(out.index);
-    auto* distance = out.distance != nullptr ? mexargs::DataOf<std::int32_t>(out.distance) : nullptr;
+    auto* distance =
+        out.distance != nullptr ? mexargs::DataOf<std::int32_t>(out.distance) : nullptr;
     brutenearest::Search<std::int32_t>(
         np, nq, [&](std::size_t k, std::size_t i) { return SquaredDistance(q + 3 * k, p + 3 * i); },
         [&](std::size_t k, std::size_t i, std::int32_t d) {
