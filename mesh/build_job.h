@@ -1,6 +1,7 @@
 #pragma once
 // "Build Visualisation": the job that turns the segmentation of the VOI into a SurfaceMesh
 // with the project's parameters, on the worker dialog "Building 3D visualisation".
+#include <cstdint>
 #include <memory>
 
 #include "mesh/SurfaceMesh.h"
@@ -11,13 +12,28 @@ class CSulcanDoc;
 class Ui;
 struct WorkerTask;
 
+// What a build did with its output besides the mesh, for callers that report it.
+struct BuildSummary {
+    bool saveAsked = false;   // the project asked for the mesh to be saved
+    bool saved = false;       // and the file was written
+    int64_t bytesWritten = 0;
+};
+
 // The job: every stage, log line and failure message in order; the mesh, or nothing after a
-// failure or a cancel. Saves the mesh when the project asks for it.
-std::unique_ptr<SurfaceMesh> BuildVisualisation(CSulcanDoc& doc, Ui& ui, WorkerTask& task);
+// failure or a cancel. Saves the mesh when the project asks for it (a failed save is reported
+// and the mesh is still returned). The decimation and the overlay colours are not part of this
+// version: the log says so where they would run.
+std::unique_ptr<SurfaceMesh> BuildVisualisation(CSulcanDoc& doc, Ui& ui, WorkerTask& task,
+                                                BuildSummary* summary = nullptr);
 
 // Fills a task record ("Building 3D visualisation") that runs BuildVisualisation, posts
 // "Finished..." or "Cancelled..." and its final message, and leaves the mesh in `result`.
+// When the project asks for the viewer, the log says first that none is available yet
+// (msg::kNoViewerAvailable): the command opens no viewer.
 void MakeBuildVisualisationTask(WorkerTask& task, CSulcanDoc& doc, Ui& ui,
                                 std::unique_ptr<SurfaceMesh>& result);
+// The same task, telling `summary` what became of the output.
+void MakeSummarisedBuildTask(WorkerTask& task, CSulcanDoc& doc, Ui& ui,
+                             std::unique_ptr<SurfaceMesh>& result, BuildSummary& summary);
 
 }  // namespace sulcan

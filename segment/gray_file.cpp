@@ -251,7 +251,7 @@ bool ValidRecord(const GrayFileNode& n, const GrayFileContents& c) {
     return true;
 }
 
-std::optional<GrayFileContents> Read(std::FILE* f) {
+std::optional<GrayFileContents> Read(std::FILE* f, bool allowEmpty) {
     ByteReader r(f);
     std::vector<int32_t> header;
     if (!ReadWords(r, 5, header, false)) return std::nullopt;
@@ -259,7 +259,7 @@ std::optional<GrayFileContents> Read(std::FILE* f) {
     c.xsize = header[0], c.ysize = header[1], c.zsize = header[2];
     c.nodeCount = header[3], c.edgeCount = header[4];
     // Nodes without edges (E = 0) are a file the writer makes, so they read back.
-    if (c.nodeCount <= 0 || c.edgeCount < 0) return std::nullopt;
+    if (c.nodeCount < (allowEmpty ? 0 : 1) || c.edgeCount < 0) return std::nullopt;
     const long long left = BytesLeftInFile(f);
     const long long need = (long long)kGrayRecordBytes * c.nodeCount + 4LL * c.edgeCount;
     if (left >= 0 && left < need) return std::nullopt;
@@ -278,11 +278,11 @@ std::optional<GrayFileContents> Read(std::FILE* f) {
 
 }  // namespace
 
-std::optional<GrayFileContents> ReadGrayFile(const std::string& path) {
+std::optional<GrayFileContents> ReadGrayFile(const std::string& path, bool allowEmpty) {
     File file(path, "rb");
     if (!file) return std::nullopt;
     try {
-        return Read(file.get());
+        return Read(file.get(), allowEmpty);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

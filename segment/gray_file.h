@@ -60,6 +60,8 @@ int SaveSelectedGrayCommand(CSulcanDoc& doc, Ui& ui, FileLocations& locations,
                             const WorkerRunner& run);
 
 // Reads and validates a gray file; nothing when it cannot be read or any record is invalid.
-std::optional<GrayFileContents> ReadGrayFile(const std::string& path);
+// A file without nodes is refused unless `allowEmpty` (the mesh build takes it as a graph
+// that adds nothing).
+std::optional<GrayFileContents> ReadGrayFile(const std::string& path, bool allowEmpty = false);
 
 }  // namespace sulcan

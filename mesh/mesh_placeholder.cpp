@@ -1,1 +1,0 @@
-// The mesh build library; its sources are listed in CMakeLists.txt.
