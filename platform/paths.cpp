@@ -47,6 +47,13 @@ std::string CurrentDirectory() {
     return buf.data();
 }
 
+std::string ProgramFolder() {
+    std::vector<char> buf(4096);
+    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0) return {};
+    return FolderOf(std::string(buf.data(), size_t(n)));
+}
+
 std::string MakeAbsolutePath(const std::string& path, const std::string& base) {
     if (path.empty()) return path;
     if (IsAbsolutePath(path)) return NormalisePath(path);

@@ -21,5 +21,7 @@ std::string StemOf(const std::string& path);
 // Appends "/" unless the text is empty or already ends with one.
 std::string WithTrailingSlash(std::string folder);
 std::string CurrentDirectory();
+// The folder of the running program with a trailing "/", or "" when it cannot be found.
+std::string ProgramFolder();
 
 }  // namespace sulcan

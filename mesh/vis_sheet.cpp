@@ -1,0 +1,482 @@
+#include "mesh/vis_sheet.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <climits>
+#include <cmath>
+
+#include "platform/Ui.h"
+#include "platform/format.h"
+#include "platform/paths.h"
+#include "project/in_range.h"
+
+namespace sulcan {
+
+namespace {
+
+constexpr const char* kPageCaptions[kVisPageCount] = {
+    msg::vis::kStructural, msg::vis::kOverlays,   msg::vis::kSmoothing1,
+    msg::vis::kDecimation, msg::vis::kSmoothing2, msg::vis::kOutput,
+};
+constexpr int kMaxGrayLayers = 50;
+
+// Numbers are read and shown without the locale: the edits always use a decimal point.
+std::string NumberText(double v) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+    return std::string(buf, r.ptr);
+}
+
+std::string_view Trimmed(std::string_view s) {
+    const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!s.empty() && space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && space(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::optional<long long> ParseInteger(std::string_view s) {
+    s = Trimmed(s);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    long long v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || r.ptr != s.data() + s.size()) return std::nullopt;
+    if (r.ec == std::errc::result_out_of_range) return s.front() == '-' ? LLONG_MIN : LLONG_MAX;
+    return v;
+}
+
+std::optional<double> ParseNumber(std::string_view s) {
+    s = Trimmed(s);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    double v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || r.ptr != s.data() + s.size()) return std::nullopt;
+    if (r.ec == std::errc::result_out_of_range || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+// The first `limit` characters (UTF-8 code points), as an edit of that limit keeps.
+std::string Limited(const std::string& text, size_t limit) {
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (chars++ == limit) return text.substr(0, i);
+    }
+    return text;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool EndsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+const char* VisPageCaption(int page) {
+    return page >= 0 && page < kVisPageCount ? kPageCaptions[page] : "";
+}
+
+int32_t OutputFormatOfIndex(int index) {
+    return index == 1 ? kFormatVrml : kFormatQxm;
+}
+
+int OutputFormatIndex(int32_t format) {
+    return format == kFormatVrml ? 1 : 0;
+}
+
+std::string WithFormatExtension(const std::string& name, int32_t format) {
+    if (name.empty()) return name;
+    const std::string lower = Lower(name);
+    std::string stem;
+    if (EndsWith(lower, ".qxm") || EndsWith(lower, ".wrl"))
+        stem = name.substr(0, name.size() - 4);
+    else if (FileNameOf(name).find('.') == std::string::npos)
+        stem = name;
+    else
+        return name;
+    return stem + (format == kFormatVrml ? ".wrl" : ".QxM");
+}
+
+// ---------------------------------------------------------------- number edits
+
+NumberEdit NumberEdit::Integer(const char* caption, int32_t& field, int32_t lo, int32_t hi) {
+    NumberEdit e(caption);
+    e.integerField_ = &field;
+    e.lo_ = lo, e.hi_ = hi;
+    e.Show();
+    return e;
+}
+
+NumberEdit NumberEdit::Number(const char* caption, float& field, float lo, float hi) {
+    NumberEdit e(caption);
+    e.numberField_ = &field;
+    e.lo_ = lo, e.hi_ = hi;
+    e.Show();
+    return e;
+}
+
+NumberEdit NumberEdit::Unchecked(const char* caption, float& field) {
+    NumberEdit e(caption);
+    e.numberField_ = &field;
+    e.checked_ = false;
+    e.Show();
+    return e;
+}
+
+void NumberEdit::Show() {
+    text_ = integer() ? Format("%d", *integerField_) : NumberText(*numberField_);
+}
+
+std::optional<double> NumberEdit::Value() const {
+    if (integer()) {
+        const std::optional<long long> v = ParseInteger(text_);
+        if (!v || *v < (long long)lo_ || *v > (long long)hi_) return std::nullopt;
+        return double(*v);
+    }
+    const std::optional<double> v = ParseNumber(text_);
+    if (!v) return std::nullopt;
+    // The range is that of the stored float: "0.1" must pass a lower bound of 0.1f.
+    const float f = float(*v);
+    if (!std::isfinite(f)) return std::nullopt;
+    if (checked_ && !InClosedRange(f, float(lo_), float(hi_))) return std::nullopt;
+    return double(f);
+}
+
+std::string NumberEdit::Prompt() const {
+    namespace m = msg::vis;
+    if (integer()) {
+        if (!ParseInteger(text_)) return m::kEnterInteger;
+        return Format(m::kIntegerRange, int(lo_), int(hi_));
+    }
+    const std::optional<double> v = ParseNumber(text_);
+    if (!v || !checked_ || !std::isfinite(float(*v))) return m::kEnterNumber;
+    return Format(m::kNumberRange, NumberText(lo_).c_str(), NumberText(hi_).c_str());
+}
+
+bool NumberEdit::Commit(Ui* ui) {
+    const std::optional<double> v = Value();
+    if (!v) {
+        if (ui) ui->Message(Prompt(), {}, Buttons::Ok, Icon::Exclamation);
+        return false;
+    }
+    if (integer())
+        *integerField_ = int32_t(*v);
+    else
+        *numberField_ = float(*v);
+    Show();
+    return true;
+}
+
+// ---------------------------------------------------------------- pages
+
+void VisPageModel::ShowEdits() {
+    for (NumberEdit& e : edits_) e.Show();
+}
+
+void VisPageModel::ShowFields() {
+    ShowEdits();
+}
+
+std::optional<int> VisPageModel::Leave(Ui& ui) {
+    for (size_t i = 0; i < edits_.size(); ++i)
+        if (!edits_[i].Commit(&ui)) return int(i);
+    return std::nullopt;
+}
+
+void VisPageModel::KeepValidTexts() {
+    for (NumberEdit& e : edits_) e.Commit(nullptr);
+}
+
+StructurePageModel::StructurePageModel(ProjectSettings& settings, FileLocations& locations, Ui& ui)
+    : settings_(settings),
+      locations_(locations),
+      ui_(ui),
+      grayFile_(Limited(settings.FileName(ProjectFile::GrayGraph, false), kVisPathLimit)),
+      layers_(settings.SetGrayLayers(-1)),
+      layersReadOnly_(layers_ == 0),
+      curvature_(settings.flag(ProjectSettings::Flag::CurvatureBrightness)),
+      voxel_{settings.voxelSize()[0], settings.voxelSize()[1], settings.voxelSize()[2]},
+      isosurfacer_(settings.SetIsosurfacer(-1)) {
+    namespace m = msg::vis;
+    edits_.push_back(NumberEdit::Integer("", layers_, 0, kMaxGrayLayers));
+    edits_.push_back(NumberEdit::Number(m::kVoxelX, voxel_[0], 0.1f, 10.0f));
+    edits_.push_back(NumberEdit::Number(m::kVoxelY, voxel_[1], 0.1f, 10.0f));
+    edits_.push_back(NumberEdit::Number(m::kVoxelZ, voxel_[2], 0.1f, 10.0f));
+}
+
+void StructurePageModel::TypeGrayFile(const std::string& text) {
+    grayFile_ = Limited(text, kVisPathLimit);
+}
+
+void StructurePageModel::BrowseGrayFile() {
+    FileRequest request;
+    request.mode = FileRequest::Mode::Open;
+    request.filter = msg::vis::kGrayFilter;
+    request.initialPath = settings_.MakeAbsolute(grayFile_);
+    request.fileMustExist = true;
+    const std::optional<FileChoice> choice = ui_.ChooseFile(request);
+    if (!choice) return;
+    locations_.RecordLastLocation(kLocationGray, choice->path);
+    settings_.SetFileName(ProjectFile::GrayGraph, choice->path);
+    grayFile_ = Limited(settings_.FileName(ProjectFile::GrayGraph, false), kVisPathLimit);
+}
+
+std::string StructurePageModel::nextLayerText() const {
+    return Format(msg::vis::kAndNextLayer, layers_ + 1);
+}
+
+void StructurePageModel::SetLayers(int32_t n) {
+    layers_ = std::clamp(n, 0, kMaxGrayLayers);
+    layersReadOnly_ = layers_ == 0;
+    edit(kLayers).Show();
+}
+
+void StructurePageModel::ChooseWhiteGray() {
+    SetLayers(0);
+}
+
+void StructurePageModel::ChooseBetweenLayers() {
+    // Choosing the mode already chosen keeps the number of layers.
+    if (!betweenLayers()) SetLayers(1);
+}
+
+void StructurePageModel::StepLayers(int delta) {
+    const std::optional<double> typed = edit(kLayers).Value();
+    SetLayers((typed ? int32_t(*typed) : layers_) + delta);
+}
+
+bool StructurePageModel::CommitEdit(int e) {
+    if (!edit(e).Commit(&ui_)) return false;
+    if (e == kLayers) SetLayers(layers_);
+    return true;
+}
+
+void StructurePageModel::ShowFields() {
+    ShowEdits();
+    layersReadOnly_ = layers_ == 0;
+}
+
+std::optional<int> StructurePageModel::Leave(Ui& ui) {
+    const std::optional<int> refused = VisPageModel::Leave(ui);
+    // The mode follows the number checked in; a refused number stays as typed.
+    if (refused != kLayers) layersReadOnly_ = layers_ == 0;
+    return refused;
+}
+
+void StructurePageModel::Store(ProjectSettings& settings) const {
+    settings.SetFileName(ProjectFile::GrayGraph, grayFile_);
+    settings.SetGrayLayers(layers_);
+    settings.SetFlag(ProjectSettings::Flag::CurvatureBrightness, curvature_);
+    settings.SetVoxelSize(voxel_[0], voxel_[1], voxel_[2]);
+    settings.SetIsosurfacer(isosurfacer_);
+}
+
+OverlaysPageModel::OverlaysPageModel(const ProjectSettings& settings)
+    : rois_(settings.flag(ProjectSettings::Flag::OverlayRois)),
+      functional_(settings.flag(ProjectSettings::Flag::OverlayFunctional)),
+      cuts_(settings.flag(ProjectSettings::Flag::OverlayCuts)),
+      clip_(settings.flag(ProjectSettings::Flag::ClipFunctionalToRois)),
+      modulation_(settings.modulationDepth()),
+      migration_(settings.migrationMode()),
+      grow_(settings.growVoxels()) {
+    edits_.push_back(NumberEdit::Number(msg::vis::kModulationDepth, modulation_, 0.0f, 1.0f));
+    edits_.push_back(NumberEdit::Integer(msg::vis::kGrowBy, grow_, 0, 50));
+}
+
+void OverlaysPageModel::SetMigrationMode(int mode) {
+    if (mode >= 0 && mode <= 3) migration_ = mode;
+}
+
+void OverlaysPageModel::Store(ProjectSettings& settings) const {
+    using F = ProjectSettings::Flag;
+    settings.SetFlag(F::OverlayRois, rois_);
+    settings.SetFlag(F::OverlayFunctional, functional_);
+    settings.SetFlag(F::OverlayCuts, cuts_);
+    settings.SetFlag(F::ClipFunctionalToRois, clip_);
+    settings.SetModulationDepth(modulation_);
+    settings.SetMigrationMode(migration_);
+    settings.SetGrowVoxels(grow_);
+}
+
+SmoothingPageModel::SmoothingPageModel(int page, const SmoothingParameters& block)
+    : page_(page), block_(block) {
+    namespace m = msg::vis;
+    edits_.push_back(NumberEdit::Number(m::kConvergence, block_.convergence, 0.0f, 1.0f));
+    edits_.push_back(NumberEdit::Integer(m::kMaxIterations, block_.maxIterations, 0, INT32_MAX));
+    edits_.push_back(NumberEdit::Unchecked(m::kRelaxation, block_.relaxation));
+    edits_.push_back(NumberEdit::Number(m::kFeatureAngle, block_.featureAngle, 0.0f, 180.0f));
+    edits_.push_back(NumberEdit::Number(m::kEdgeAngle, block_.edgeAngle, 0.0f, 180.0f));
+}
+
+const char* SmoothingPageModel::line() const {
+    return page_ == kVisSmoothing2 ? msg::vis::kSmoothing2Line : msg::vis::kSmoothing1Line;
+}
+
+void SmoothingPageModel::Defaults() {
+    block_ = SmoothingParameters{};
+    ShowEdits();
+}
+
+DecimationPageModel::DecimationPageModel(const DecimationParameters& block) : block_(block) {
+    namespace m = msg::vis;
+    DecimationParameters& d = block_;
+    edits_.push_back(NumberEdit::Number(m::kInitialFeatureAngle, d.initialFeatureAngle, 0, 180));
+    edits_.push_back(
+        NumberEdit::Number(m::kFeatureAngleIncrement, d.featureAngleIncrement, 0, 180));
+    edits_.push_back(NumberEdit::Number(m::kMaxFeatureAngle, d.maxFeatureAngle, 0, 180));
+    edits_.push_back(NumberEdit::Number(m::kInitialError, d.initialError, 0, 1));
+    edits_.push_back(NumberEdit::Number(m::kErrorIncrement, d.errorIncrement, 0, 1));
+    edits_.push_back(NumberEdit::Number(m::kMaxError, d.maxError, 0, 1));
+    edits_.push_back(NumberEdit::Integer(m::kMaxIterations, d.maxIterations, 0, INT32_MAX));
+    edits_.push_back(NumberEdit::Integer(m::kMaxSubIterations, d.maxSubIterations, 0, INT32_MAX));
+    edits_.push_back(NumberEdit::Number(m::kAspectRatio, d.aspectRatio, 1, 1000));
+    edits_.push_back(NumberEdit::Integer(m::kDegree, d.degree, 25, 512));
+    edits_.push_back(NumberEdit::Integer(m::kTargetTriangles, d.targetTriangles, 0, INT32_MAX));
+}
+
+void DecimationPageModel::Defaults() {
+    block_ = DecimationParameters{};
+    ShowEdits();
+}
+
+OutputPageModel::OutputPageModel(ProjectSettings& settings, FileLocations& locations, Ui& ui)
+    : settings_(settings),
+      locations_(locations),
+      ui_(ui),
+      save_(settings.flag(ProjectSettings::Flag::SaveOutput)),
+      view_(settings.flag(ProjectSettings::Flag::StartViewer)),
+      file_(Limited(settings.FileName(ProjectFile::Output, false), kVisPathLimit)),
+      format_(OutputFormatOfIndex(OutputFormatIndex(settings.outputFormat()))) {}
+
+void OutputPageModel::TypeOutputFile(const std::string& text) {
+    file_ = Limited(text, kVisPathLimit);
+}
+
+void OutputPageModel::ChooseFormatIndex(int index) {
+    const int32_t format = OutputFormatOfIndex(index);
+    if (format == format_) return;
+    format_ = format;
+    file_ = Limited(WithFormatExtension(file_, format_), kVisPathLimit);
+}
+
+void OutputPageModel::BrowseOutputFile() {
+    FileRequest request;
+    request.mode = FileRequest::Mode::Save;
+    request.filter = msg::vis::kOutputFilter;
+    request.initialPath = settings_.MakeAbsolute(file_);
+    request.filterIndex = formatIndex();
+    request.pathMustExist = true;
+    request.askBeforeOverwrite = true;
+    const std::optional<FileChoice> choice = ui_.ChooseFile(request);
+    if (!choice) return;
+    if (choice->filterIndex == 0 || choice->filterIndex == 1) {
+        format_ = OutputFormatOfIndex(choice->filterIndex);
+    } else {
+        const std::string lower = Lower(choice->path);
+        if (EndsWith(lower, ".qxm")) format_ = kFormatQxm;
+        if (EndsWith(lower, ".wrl")) format_ = kFormatVrml;
+    }
+    locations_.RecordLastLocation(kLocation3D, choice->path);
+    settings_.SetFileName(ProjectFile::Output, choice->path);
+    file_ = Limited(settings_.FileName(ProjectFile::Output, false), kVisPathLimit);
+}
+
+std::optional<int> OutputPageModel::Leave(Ui& ui) {
+    if (!save_ && !view_) {
+        ui.Message(msg::vis::kNoOutputChosen, {}, Buttons::Ok, Icon::Exclamation);
+        return -1;  // no edit to focus
+    }
+    return VisPageModel::Leave(ui);
+}
+
+void OutputPageModel::Store(ProjectSettings& settings) const {
+    settings.SetFlag(ProjectSettings::Flag::SaveOutput, save_);
+    settings.SetFlag(ProjectSettings::Flag::StartViewer, view_);
+    settings.SetFileName(ProjectFile::Output, file_);
+    settings.SetOutputFormat(format_);
+}
+
+// ---------------------------------------------------------------- sheet
+
+VisSheetModel::VisSheetModel(ProjectSettings& settings, FileLocations& locations, Ui& ui,
+                             int startPage)
+    : settings_(settings),
+      ui_(ui),
+      structure_(settings, locations, ui),
+      overlays_(settings),
+      smoothing1_(kVisSmoothing1, settings.smoothing1()),
+      decimation_(settings.decimation()),
+      smoothing2_(kVisSmoothing2, settings.smoothing2()),
+      output_(settings, locations, ui),
+      active_(startPage >= 0 && startPage < kVisPageCount ? startPage : 0) {}
+
+VisPageModel& VisSheetModel::page(int index) {
+    switch (index) {
+        case kVisOverlays:
+            return overlays_;
+        case kVisSmoothing1:
+            return smoothing1_;
+        case kVisDecimation:
+            return decimation_;
+        case kVisSmoothing2:
+            return smoothing2_;
+        case kVisOutput:
+            return output_;
+        default:
+            return structure_;
+    }
+}
+
+bool VisSheetModel::SwitchTo(int index) {
+    refused_.reset();
+    if (index < 0 || index >= kVisPageCount || index == active_) return true;
+    if (const std::optional<int> refused = page(active_).Leave(ui_)) {
+        if (*refused >= 0) refused_ = refused;
+        return false;
+    }
+    active_ = index;
+    page(active_).ShowFields();
+    return true;
+}
+
+bool VisSheetModel::Begin() {
+    refused_.reset();
+    if (const std::optional<int> refused = page(active_).Leave(ui_)) {
+        if (*refused >= 0) refused_ = refused;
+        return false;
+    }
+    // The Output page only checks its boxes when it is left; a project may hold both off
+    // without the page ever having been shown.
+    if (!output_.saveOutput() && !output_.startViewer()) {
+        ui_.Message(msg::vis::kNoOutputChosen, {}, Buttons::Ok, Icon::Exclamation);
+        active_ = kVisOutput;
+        output_.ShowFields();
+        return false;
+    }
+    return true;
+}
+
+void VisSheetModel::Close() {
+    page(active_).KeepValidTexts();
+}
+
+void VisSheetModel::Store() {
+    structure_.Store(settings_);
+    overlays_.Store(settings_);
+    settings_.SetSmoothing1(smoothing1_.block());
+    settings_.SetDecimation(decimation_.block());
+    settings_.SetSmoothing2(smoothing2_.block());
+    output_.Store(settings_);
+}
+
+void VisSheetModel::RunOverlayFiles(const std::function<void()>& overlaySheet) {
+    buttonsEnabled_ = false;
+    if (overlaySheet) overlaySheet();
+    buttonsEnabled_ = true;
+}
+
+}  // namespace sulcan
