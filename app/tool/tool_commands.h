@@ -33,6 +33,7 @@ int RunSliceTiff(const std::vector<std::string>& args, Streams io);
 int RunTopology(const std::vector<std::string>& args, Streams io);
 int RunFillCavities(const std::vector<std::string>& args, Streams io);
 int RunDeleteSatellites(const std::vector<std::string>& args, Streams io);
+int RunBuildMesh(const std::vector<std::string>& args, Streams io);
 
 extern const char* const kPhantomHelp;
 extern const char* const kInfoHelp;
@@ -46,6 +47,7 @@ extern const char* const kSliceTiffHelp;
 extern const char* const kTopologyHelp;
 extern const char* const kFillCavitiesHelp;
 extern const char* const kDeleteSatellitesHelp;
+extern const char* const kBuildMeshHelp;
 
 // The whole tool: argv without the program name.
 int RunTool(const std::vector<std::string>& argv, Streams io);

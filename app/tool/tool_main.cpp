@@ -33,6 +33,8 @@ const Command kCommands[] = {
      kFillCavitiesHelp, RunFillCavities},
     {"delete-satellites", "keep only the largest white matter volume of the VOI",
      kDeleteSatellitesHelp, RunDeleteSatellites},
+    {"build-mesh", "build the surface mesh of the VOI and save it as .QxM or VRML",
+     kBuildMeshHelp, RunBuildMesh},
 };
 
 void PrintHelp(std::ostream& out) {

@@ -16,7 +16,7 @@
 
 namespace sulcan::testing {
 
-struct RecordingSink : WorkerSink {
+struct PostLog : WorkerSink {
     std::vector<WorkerPost> posts;
     std::function<void(const WorkerPost&)> onPost;
     void Post(WorkerPost post) override {
@@ -43,7 +43,7 @@ struct RecordingSink : WorkerSink {
 };
 
 // A task attached to `sink` that asks for a cancel at the first progress post.
-inline void CancelAtFirstProgress(WorkerTask& task, RecordingSink& sink) {
+inline void CancelAtFirstProgress(WorkerTask& task, PostLog& sink) {
     sink.onPost = [&task](const WorkerPost& p) {
         if (p.message == WM_WORKER_PROGRESS) task.cancelRequested = 1;
     };

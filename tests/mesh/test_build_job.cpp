@@ -84,7 +84,7 @@ class BuildJob : public ::testing::Test {
     testing::TempDir dir;
     CSulcanDoc doc;
     testing::ScriptedUi ui;
-    testing::RecordingSink sink;
+    testing::PostLog sink;
     WorkerTask task;
     BuildSummary summary;
 };

@@ -24,7 +24,7 @@ class Isosurface : public ::testing::Test {
     TaskLink link() { return TaskLink{&task}; }
 
     testing::ScriptedUi ui;
-    testing::RecordingSink sink;
+    testing::PostLog sink;
     WorkerTask task;
 };
 

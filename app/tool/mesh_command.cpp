@@ -1,0 +1,185 @@
+// sulcan-tool build-mesh: "Build Visualisation" on the console, with a project's parameters or
+// with the defaults and a few options, saving the mesh as .QxM or VRML.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ostream>
+#include <sstream>
+
+#include "app/project_messages.h"
+#include "app/tool/project_io.h"
+#include "app/tool/report.h"
+#include "mesh/build_job.h"
+#include "platform/console/ConsoleUi.h"
+#include "platform/format.h"
+#include "platform/paths.h"
+#include "project/project_file.h"
+#include "volume/CSulcanDoc.h"
+
+namespace sulcan::tool {
+
+const char* const kBuildMeshHelp =
+    "usage: sulcan-tool build-mesh PROJECT.qxp [--out FILE]\n"
+    "       sulcan-tool build-mesh ANAT CLASS OUT.QxM|OUT.wrl [options]\n"
+    "\n"
+    "Builds the surface mesh of the white matter in the VOI, as \"Build Visualisation\" does,\n"
+    "prints the job's log and the mesh's counts and bounds, and saves it: .wrl as VRML, any\n"
+    "other name in the binary .QxM format. With a project, its anatomy, classification (and\n"
+    "VOI) and visualisation parameters are used, and the mesh goes to the project's output\n"
+    "file unless --out names another. With ANAT CLASS the default parameters apply, changed by\n"
+    "the options below. The decimation and the overlay colours are not part of this version.\n"
+    "Ctrl+C cancels.\n"
+    "\n"
+    "options:\n"
+    "  --out FILE        (with a project) write the mesh to FILE\n"
+    "  --gray F.gray     gray matter graph file whose layers thicken the solid\n"
+    "  --layers N        render the surface between gray layers N and N+1, 0..50 (default 1\n"
+    "                    with --gray; 0, the white/gray boundary, without)\n"
+    "  --cube-faces      the exposed voxel faces instead of marching cubes\n"
+    "  --voxel-size X,Y,Z  millimetres per voxel, each 0.1..10 (default 0.9375,0.9375,1.2)\n"
+    "  --no-smoothing1   skip the smoothing before the decimation\n"
+    "  --no-smoothing2   skip the smoothing after the decimation\n"
+    "  --no-curvature    plain white instead of brightness from the local curvature\n"
+    "  --json            machine-readable output\n";
+
+namespace {
+
+using Flag = ProjectSettings::Flag;
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Where the mesh goes: .wrl is VRML, anything else the binary format.
+void SetOutput(ProjectSettings& s, const std::string& path) {
+    s.SetFileName(ProjectFile::Output, MakeAbsolutePath(path, ""));
+    s.SetOutputFormat(EndsWith(Lower(path), ".wrl") ? 2 : 0);
+    s.SetFlag(Flag::SaveOutput, 1);
+}
+
+bool ParseVoxelSize(const std::string& text, float v[3]) {
+    std::istringstream in(text);
+    char comma = ',';
+    for (int i = 0; i < 3; ++i)
+        if (!(in >> v[i]) || (i < 2 && !(in >> comma)) || comma != ',') return false;
+    return in.peek() == std::char_traits<char>::eof();
+}
+
+// The parameters of the ANAT CLASS form over the defaults; an error text or "".
+std::string ApplyOptions(const Args& args, ProjectSettings& s) {
+    long layers = 0;
+    if (auto gray = args.Value("gray")) {
+        s.SetFileName(ProjectFile::GrayGraph, MakeAbsolutePath(*gray, ""));
+        layers = 1;
+        if (std::string e = args.Int("layers", 0, 50, layers); !e.empty()) return e;
+    } else if (args.Has("layers")) {
+        if (std::string e = args.Int("layers", 0, 0, layers); !e.empty())
+            return "--layers above 0 needs --gray";
+    }
+    s.SetGrayLayers(int32_t(layers));
+    if (auto text = args.Value("voxel-size")) {
+        float v[3];
+        if (!ParseVoxelSize(*text, v) || !s.SetVoxelSize(v[0], v[1], v[2]))
+            return "bad --voxel-size " + *text + " (three sizes 0.1..10)";
+    }
+    if (args.Has("cube-faces")) s.SetIsosurfacer(0);
+    if (args.Has("no-curvature")) s.SetFlag(Flag::CurvatureBrightness, 0);
+    SmoothingParameters p = s.smoothing1();
+    p.skip = args.Has("no-smoothing1") ? 1 : p.skip;
+    s.SetSmoothing1(p);
+    p = s.smoothing2();
+    p.skip = args.Has("no-smoothing2") ? 1 : p.skip;
+    s.SetSmoothing2(p);
+    return {};
+}
+
+// Loads the project file and the volumes it names; prints why not.
+bool LoadFromProject(CSulcanDoc& doc, Ui& ui, const std::string& path, Streams io) {
+    if (!LoadProjectFile(doc.settings(), path)) {
+        io.err << "sulcan-tool: " << path << ": " << msg::kInvalidProjectFile << "\n";
+        return false;
+    }
+    const ProjectSettings& s = doc.settings();
+    const std::string anat = s.FileName(ProjectFile::Anatomy, true);
+    const std::string cls = s.FileName(ProjectFile::Classification, true);
+    if (anat.empty() || cls.empty()) {
+        io.err << "sulcan-tool: " << path << ": the project names no "
+               << (anat.empty() ? "anatomy" : "classification") << " file\n";
+        return false;
+    }
+    return LoadProject(doc, ui, anat, cls, io);
+}
+
+void ReportMesh(const SurfaceMesh& mesh, const BuildSummary& summary, const ProjectSettings& s,
+                Report& r) {
+    r.Add("triangles", (long long)mesh.TotalTriangles());
+    r.Add("strips", mesh.stripCount());
+    r.Add("separateTriangles", mesh.triangleCount);
+    r.Add("vertices", (long long)mesh.vertices.size());
+    const char* names[6] = {"xmin", "xmax", "ymin", "ymax", "zmin", "zmax"};
+    for (int k = 0; k < 6; ++k) r.Add(std::string("bounds.") + names[k], double(mesh.bounds[size_t(k)]));
+    if (summary.saved) {
+        r.Add("file", s.FileName(ProjectFile::Output, true));
+        r.Add("bytes", (long long)summary.bytesWritten);
+    }
+}
+
+}  // namespace
+
+int RunBuildMesh(const std::vector<std::string>& argv, Streams io) {
+    Args args;
+    std::string error = args.Parse(
+        argv, ArgSpec{{"out", "gray", "layers", "voxel-size"},
+                      {"cube-faces", "no-smoothing1", "no-smoothing2", "no-curvature", "json",
+                       "help"},
+                      {}});
+    if (args.Has("help")) {
+        io.out << kBuildMeshHelp;
+        return kExitOk;
+    }
+    const auto& pos = args.positional();
+    const bool fromProject = pos.size() == 1;
+    if (error.empty() && pos.size() != 1 && pos.size() != 3)
+        error = "give PROJECT.qxp or ANAT CLASS OUT";
+    if (error.empty() && fromProject)
+        for (const char* o : {"gray", "layers", "voxel-size", "cube-faces", "no-smoothing1",
+                              "no-smoothing2", "no-curvature"})
+            if (args.Has(o)) error = std::string("--") + o + " goes with ANAT CLASS, not a project";
+    if (error.empty() && !fromProject && args.Has("out"))
+        error = "--out goes with a project; give OUT after ANAT CLASS";
+    CSulcanDoc doc;
+    if (error.empty() && !fromProject) error = ApplyOptions(args, doc.settings());
+    if (!error.empty()) {
+        io.err << "sulcan-tool build-mesh: " << error << "\n" << kBuildMeshHelp;
+        return kExitUsage;
+    }
+
+    ConsoleUi ui(io.answers, io.err);
+    if (fromProject ? !LoadFromProject(doc, ui, pos[0], io)
+                    : !LoadProject(doc, ui, pos[0], pos[1], io))
+        return kExitFailure;
+    ProjectSettings& s = doc.settings();
+    if (!fromProject) SetOutput(s, pos[2]);
+    if (auto out = args.Value("out")) SetOutput(s, *out);
+    s.SetFlag(Flag::StartViewer, 0);  // no viewer on the console
+
+    WorkerTask task;
+    std::unique_ptr<SurfaceMesh> mesh;
+    BuildSummary summary;
+    MakeSummarisedBuildTask(task, doc, ui, mesh, summary);
+    RunTask(task, io);
+    if (task.CancelRequested()) return kExitCancelled;
+    if (!mesh) return kExitFailure;
+    Report report;
+    ReportMesh(*mesh, summary, s, report);
+    args.Has("json") ? report.PrintJson(io.out) : report.PrintText(io.out);
+    if (!summary.saveAsked) io.err << "sulcan-tool build-mesh: the project saves no output file\n";
+    return summary.saveAsked && !summary.saved ? kExitFailure : kExitOk;
+}
+
+}  // namespace sulcan::tool
