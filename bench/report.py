@@ -42,6 +42,9 @@ PAIRS["mex_volWarpSample_reuse"] = (["mex_volWarpSample_first", "scipy_map_coord
 for skip in (1, 4):
     for name in ("jointTally", "jointTallyGrid"):
         PAIRS[f"mex_{name}_skip{skip}"] = ([f"numpy_histogram2d_skip{skip}"], None)
+# strideFilterVol on a 256^3 volume with a 5^3 filter against convn (items: input voxels)
+for step in (1, 2):
+    PAIRS[f"mex_strideFilterVol_step{step}"] = ([f"octave_convn_step{step}"], VOXELS)
 
 
 def main():

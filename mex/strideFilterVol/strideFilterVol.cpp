@@ -32,8 +32,55 @@ std::int64_t StepOf(double v) {
     return v >= 1e15 ? std::int64_t{1000000000000000} : static_cast<std::int64_t>(v);
 }
 
-// Output rows are accumulated one filter tap at a time: for each tap the whole row of products
-// is added at once, a loop the compiler vectorises when the step along x is 1.
+// One row of filter taps applied along x: row[m] += sum over i of w[i] * src[m * sx + i]. With
+// the tap count fixed at compile time and a unit step the compiler keeps the taps in registers
+// and vectorises over m, reading and writing the output row once per filter row.
+template <int kTaps>
+void TapRowUnitStep(double* __restrict row, const double* __restrict src, const double* w,
+                    std::int64_t n) {
+    double taps[kTaps];
+    for (int i = 0; i < kTaps; ++i) taps[i] = w[i];
+    for (std::int64_t m = 0; m < n; ++m) {
+        double sum = row[m];
+        for (int i = 0; i < kTaps; ++i) sum += taps[i] * src[m + i];
+        row[m] = sum;
+    }
+}
+
+void TapRow(double* __restrict row, const double* __restrict src, const double* w,
+            std::int64_t taps, std::int64_t step, std::int64_t n) {
+    if (step == 1) {
+        switch (taps) {
+            case 1:
+                return TapRowUnitStep<1>(row, src, w, n);
+            case 2:
+                return TapRowUnitStep<2>(row, src, w, n);
+            case 3:
+                return TapRowUnitStep<3>(row, src, w, n);
+            case 4:
+                return TapRowUnitStep<4>(row, src, w, n);
+            case 5:
+                return TapRowUnitStep<5>(row, src, w, n);
+            case 6:
+                return TapRowUnitStep<6>(row, src, w, n);
+            case 7:
+                return TapRowUnitStep<7>(row, src, w, n);
+            case 8:
+                return TapRowUnitStep<8>(row, src, w, n);
+            default:
+                break;
+        }
+    }
+    for (std::int64_t m = 0; m < n; ++m) {
+        const double* s = src + m * step;
+        double sum = row[m];
+        for (std::int64_t i = 0; i < taps; ++i) sum += w[i] * s[i];
+        row[m] = sum;
+    }
+}
+
+// Every output row gathers its sums filter row by filter row, so it stays in the cache while
+// the fy * fz source rows pass by.
 void Filter(const double* image, Size4 is, const double* filter, Size4 fs,
             const std::int64_t step[3], double* out, Size4 os) {
     for (std::int64_t t = 0; t < os.t; ++t) {
@@ -47,17 +94,7 @@ void Filter(const double* image, Size4 is, const double* filter, Size4 fs,
                     for (std::int64_t a = 0; a < fs.y; ++a) {
                         const double* src =
                             img + ((k * step[2] + v) * is.y + l * step[1] + a) * is.x;
-                        const double* taps = flt + (v * fs.y + a) * fs.x;
-                        for (std::int64_t i = 0; i < fs.x; ++i) {
-                            const double w = taps[i];
-                            const double* s = src + i;
-                            if (step[0] == 1) {
-                                for (std::int64_t m = 0; m < os.x; ++m) row[m] += w * s[m];
-                            } else {
-                                for (std::int64_t m = 0; m < os.x; ++m)
-                                    row[m] += w * s[m * step[0]];
-                            }
-                        }
+                        TapRow(row, src, flt + (v * fs.y + a) * fs.x, fs.x, step[0], os.x);
                     }
                 }
             }
