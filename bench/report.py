@@ -16,6 +16,9 @@ PAIRS = {
     "BM_WriteGray": (["BM_RawWriteGrayBytes"], VOXELS),
     "BM_ReadGray": (["BM_RawReadGrayBytes"], VOXELS),
 }
+# the isosurface of the 256^3 phantom's white matter, per classification voxel: cube faces with
+# the merging of their points against VTK's marching cubes on the same solid
+PAIRS["BM_CubeFacesClean/real_time"] = (["BM_MarchingCubes/real_time"], VOXELS)
 # white matter topology of a 256^3 phantom with three handles: the padded work volume's voxels
 TOPOLOGY_VOXELS = 5372928
 PAIRS["BM_CountVolumes"] = (["scipy_label_topology"], TOPOLOGY_VOXELS)
@@ -80,5 +83,21 @@ def main():
                   f"{peer:<24}{p * 1e3:>10.3f}ms{t / p:>8.2f}")
 
 
+def print_mesh_build(runs):
+    """The stages of the whole mesh build (counters s_<stage>, seconds) and its peak memory."""
+    for r in runs:
+        if not r["name"].startswith("BM_MeshBuild") or r.get("aggregate_name") not in (None, "median"):
+            continue
+        stages = {k[2:]: v for k, v in r.items() if k.startswith("s_")}
+        print(f"\nmesh build, 256^3 phantom white matter ({r['triangles']:.0f} triangles): "
+              f"{r['real_time']:.0f} {r['time_unit']} in all, peak {r['peakMiB']:.1f} MiB "
+              f"({r['peakOverBaseMiB']:.1f} MiB over the process before the build)")
+        for name, t in sorted(stages.items(), key=lambda kv: -kv[1]):
+            print(f"  {name:<12}{t * 1e3:>10.1f} ms")
+        break
+
+
 if __name__ == "__main__":
     main()
+    with open(sys.argv[1]) as f:
+        print_mesh_build(json.load(f)["benchmarks"])
