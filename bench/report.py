@@ -49,12 +49,21 @@ for skip in (1, 4):
 for step in (1, 2):
     PAIRS[f"mex_strideFilterVol_step{step}"] = ([f"octave_convn_step{step}"], VOXELS)
 
+# closestMatch, building and searching, per query: against nanoflann and cKDTree on the same
+# random points and marching-cubes sphere vertices (10^n searched points, 10^m queries)
+for kind in ("random", "grid"):
+    for n in (5, 6):
+        for m in (4, 6):
+            name = f"closest_{kind}_n{n}_m{m}"
+            PAIRS[f"mex_{name}"] = ([f"nanoflann_{name}", f"ckdtree_{name}"], 10 ** m)
+
 
 def main():
     with open(sys.argv[1]) as f:
         runs = json.load(f)["benchmarks"]
     seconds = {}
     samples = {}
+    rates = {}
     for r in runs:
         if r.get("aggregate_name") not in (None, "median"):
             continue
@@ -68,6 +77,8 @@ def main():
                 seconds[peer["name"]] = peer["seconds"]
                 if "samples" in peer:
                     samples[peer["name"]] = peer["samples"]
+                if "passes_per_second" in peer:
+                    rates[peer["name"]] = peer["passes_per_second"]
 
     print(f"{'operation':<42}{'time':>12}{'ns/item':>10}   {'peer':<24}{'time':>12}{'ratio':>8}")
     for op, (peers, items) in PAIRS.items():
@@ -81,6 +92,10 @@ def main():
             p = seconds[peer]
             print(f"{op:<42}{t * 1e3:>10.3f}ms{t / items * 1e9:>10.3f}   "
                   f"{peer:<24}{p * 1e3:>10.3f}ms{t / p:>8.2f}")
+
+    # measurements without a peer: smoothing passes per second
+    for name, rate in rates.items():
+        print(f"{name:<42}{seconds[name] * 1e3:>10.3f}ms{rate:>10.2f} passes/s")
 
 
 def print_mesh_build(runs):

@@ -14,14 +14,19 @@ meshinput::Lists ReadRings(const mxArray* ne, std::size_t count) {
     const std::size_t cells = std::min(mexargs::Count(ne), count);
     meshinput::Lists rings;
     rings.start.assign(count + 1, 0);
+    rings.entries.reserve(6 * cells);  // the ring of a typical closed mesh
     for (std::size_t i = 0; i < cells; ++i) {
         const mxArray* cell = mxGetCell(ne, static_cast<mwIndex>(i));
         const std::size_t size = mexargs::Count(cell);
         if (size > 0 && (!mxIsNumeric(cell) || mxIsComplex(cell) || mxIsSparse(cell)))
             mexargs::Fail("Ne{%zu} must hold vertex numbers.", i + 1);
+        const double* numbers = mxIsDouble(cell) ? mxGetPr(cell) : nullptr;
         for (std::size_t k = 0; k < size; ++k) {
             double number = 0;
-            mexargs::ElementAsDouble(cell, k, &number);
+            if (numbers != nullptr)
+                number = numbers[k];
+            else
+                mexargs::ElementAsDouble(cell, k, &number);
             const std::int64_t v = mexargs::Truncate(number);
             if (v < 1 || static_cast<std::size_t>(v) > count)
                 mexargs::Fail("Ne{%zu} names a vertex outside 1..%zu.", i + 1, count);
