@@ -18,8 +18,11 @@
 
 #include "app/GrayLayersModel.h"
 #include "app/qt/app_dialogs.h"
+#include "app/vis_command.h"
 #include "app/window_placement.h"
+#include "mesh/build_job.h"
 #include "mesh/mesh_commands.h"
+#include "mesh/qt/CVisSheet.h"
 #include "segment/editing.h"
 #include "segment/gray_file.h"
 #include "segment/messages.h"
@@ -280,7 +283,7 @@ void CMainFrame::BuildMenus() {
         AddAction(overlays, "&Edit overlay file lists", [this] { RunOverlaySheet(*this); });
         QMenu* threeD = menuBar()->addMenu("&3D");
         AddAction(threeD, "Open 3D Viewer", nullptr);
-        AddAction(threeD, "Build Visualisation", nullptr);
+        AddAction(threeD, msg::vis::kBuildCommand, [this] { VisualisationCommand(); });
         AddMeshActions(threeD);
         QMenu* window = menuBar()->addMenu("&Window");
         AddAction(window, "&Cascade", [this] { mdi_->cascadeSubWindows(); });
@@ -556,6 +559,26 @@ void CMainFrame::SaveMesh() {
     CSulcanDoc* doc = session_.project();
     SaveMeshCommand(viewerMesh_, doc ? &doc->settings() : nullptr, ui_,
                     app_.settings().locations(), WorkerDialogRunner());
+}
+
+void CMainFrame::VisualisationCommand() {
+    CSulcanDoc* doc = session_.project();
+    if (!doc) return;
+    VisCommandResult r = BuildVisualisationCommand(
+        *doc, ui_, app_.profile(), app_.settings().locations(),
+        [this](VisSheetModel& sheet) {
+            return RunVisSheet(this, sheet, [this] { RunOverlaySheet(*this); });
+        },
+        WorkerDialogRunner(),
+        [](WorkerTask& task, CSulcanDoc& d, Ui& ui, std::unique_ptr<SurfaceMesh>& mesh) {
+            MakeBuildVisualisationTask(task, d, ui, mesh);
+        });
+    // The mesh goes where the 3D viewer will show it ("Save 3D mesh" can write it meanwhile);
+    // the build's log has said that no viewer opens yet.
+    if (r.mesh && doc->settings().flag(ProjectSettings::Flag::StartViewer)) {
+        viewerMesh_.mesh = std::move(r.mesh);
+        viewerMesh_.Remember("");
+    }
 }
 
 void CMainFrame::SaveSelectedGray() {

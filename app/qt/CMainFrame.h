@@ -98,6 +98,8 @@ class CMainFrame : public QMainWindow, public ProjectHost, public DocumentHost {
     void SaveSliceAsTiff();
     void SaveVoiAsAnatomy();
     void SaveSelectedGray();
+    // "Build Visualisation": the parameter sheet, then the build.
+    void VisualisationCommand();
     // "Load &mesh" and "Save 3&D mesh" at the end of `menu`.
     void AddMeshActions(QMenu* menu);
     void LoadMesh();
