@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "platform/byte_io.h"
@@ -43,14 +45,22 @@ void PutVertex(uint8_t* p, const MeshVertex& v) {
     p[24] = v.red, p[25] = v.green, p[26] = v.blue, p[27] = v.spare;
 }
 
+static_assert(std::is_trivially_copyable_v<MeshVertex> && sizeof(MeshVertex) == qxm::kRecordBytes);
+
+// Decodes in place as well: every field is read before any is written.
 void GetVertex(const uint8_t* p, MeshVertex& v) {
-    v.x = BitsFloat(GetLE32(p));
-    v.y = BitsFloat(GetLE32(p + 4));
-    v.z = BitsFloat(GetLE32(p + 8));
-    v.nx = BitsFloat(GetLE32(p + 12));
-    v.ny = BitsFloat(GetLE32(p + 16));
-    v.nz = BitsFloat(GetLE32(p + 20));
-    v.red = p[24], v.green = p[25], v.blue = p[26], v.spare = p[27];
+    const MeshVertex r = [p] {
+        MeshVertex t;
+        t.x = BitsFloat(GetLE32(p));
+        t.y = BitsFloat(GetLE32(p + 4));
+        t.z = BitsFloat(GetLE32(p + 8));
+        t.nx = BitsFloat(GetLE32(p + 12));
+        t.ny = BitsFloat(GetLE32(p + 16));
+        t.nz = BitsFloat(GetLE32(p + 20));
+        t.red = p[24], t.green = p[25], t.blue = p[26], t.spare = p[27];
+        return t;
+    }();
+    v = r;
 }
 
 bool WriteStripsAndVertices(ByteWriter& w, const SurfaceMesh& mesh) {
@@ -208,15 +218,12 @@ std::unique_ptr<SurfaceMesh> ReadQxm(std::FILE* f) {
         records > (size - verticesAt) / qxm::kRecordBytes ||
         std::fseek(f, long(verticesAt), SEEK_SET) != 0)
         return nullptr;
+    // The records straight into place (the file's layout is the record's), then to host order.
     mesh->vertices.resize(size_t(records));
-    buffer.resize(kRecordsPerSlice * qxm::kRecordBytes);
-    for (size_t done = 0; done < mesh->vertices.size();) {
-        const size_t k = std::min(kRecordsPerSlice, mesh->vertices.size() - done);
-        if (std::fread(buffer.data(), qxm::kRecordBytes, k, f) != k) return nullptr;
-        for (size_t i = 0; i < k; ++i)
-            GetVertex(&buffer[qxm::kRecordBytes * i], mesh->vertices[done + i]);
-        done += k;
-    }
+    if (std::fread(mesh->vertices.data(), qxm::kRecordBytes, size_t(records), f) != size_t(records))
+        return nullptr;
+    if constexpr (std::endian::native != std::endian::little)
+        for (MeshVertex& v : mesh->vertices) GetVertex(reinterpret_cast<const uint8_t*>(&v), v);
     return mesh;
 }
 
