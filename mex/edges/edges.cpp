@@ -28,8 +28,9 @@ struct Landing {
     Target targets[2] = {};
 
     void Add(long long index, double weight, long long dim) {
-        // A tap folded further than the window reaches is dropped; the drivers only hang a
-        // filter over the border by less than its size, where every fold stays inside.
+        // A tap folded further than the window reaches is dropped. On a grid inside the image
+        // a filter hangs over the border by less than its size and every fold stays inside;
+        // only grids reaching beyond the image lose taps here.
         if (index >= 0 && index < dim) targets[count++] = Target{index, weight};
     }
 };
