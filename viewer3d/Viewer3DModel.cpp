@@ -1,0 +1,309 @@
+#include "viewer3d/Viewer3DModel.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "mesh/mesh_files.h"
+#include "viewer3d/picking.h"
+#include "volume/CSulcanDoc.h"
+
+namespace sulcan {
+
+PaintScene MakePaintScene(const SurfaceMesh* mesh, const Camera& camera, const ViewerState& state,
+                          Rgb background) {
+    PaintScene scene;
+    scene.background = {background.r / 255.0f, background.g / 255.0f, background.b / 255.0f};
+    scene.mesh = mesh;
+    if (!mesh) return scene;
+    scene.projection = camera.Projection();
+    scene.model = camera.model();
+    scene.centre = camera.centre();
+    scene.lighting = state.useLighting != 0;
+    if (scene.lighting) scene.lights = MakeLightSetup(state, camera.radius());
+    scene.smooth = state.smoothShading != 0;
+    scene.points = state.pointsOnly != 0;
+    return scene;
+}
+
+Viewer3DModel::Viewer3DModel(ViewerEnvironment environment) : env_(std::move(environment)) {}
+
+void Viewer3DModel::AttachWindow(ViewerWindow* window) {
+    window_ = window;
+    if (window_ && mesh_) SetUpProjection();
+}
+
+void Viewer3DModel::Resize(int width, int height) {
+    camera_.SetClientSize(width, height);
+}
+
+void Viewer3DModel::SetUpProjection() {
+    camera_.SetMeshBounds(mesh_->bounds);
+    if (window_) {
+        const Size client = window_->ClientSize();
+        camera_.SetClientSize(client.width, client.height);
+    }
+}
+
+void Viewer3DModel::Invalidate() {
+    if (window_) window_->Invalidate();
+}
+
+void Viewer3DModel::SetMesh(std::unique_ptr<SurfaceMesh> mesh, RestoreMode mode) {
+    if (mesh_) {
+        StoreSettings();
+        mesh_.reset();
+    }
+    if (!mesh) {
+        Invalidate();
+        return;
+    }
+    mesh_ = std::move(mesh);
+    SetUpProjection();
+    Invalidate();
+    restorePending_ = true;
+    restoreMode_ = mode;
+}
+
+void Viewer3DModel::Restore() {
+    RestoreViewerSettings(state_, *env_.profile, restoreMode_);
+    if (!mesh_) state_.meshFile.fill(0);
+    restorePending_ = false;
+    camera_.SetZoom(state_.zoom);
+    camera_.SetPan(state_.pan[0], state_.pan[1]);
+    camera_.SetRotation(state_.rotation[0], state_.rotation[1], state_.rotation[2]);
+}
+
+void Viewer3DModel::RefreshCameraFields() {
+    // Before the first paint the camera has not taken the stored values yet.
+    if (restorePending_) Restore();
+    if (window_) state_.placement = window_->Placement();
+    if (!mesh_) return;
+    const Angles r = camera_.GetRotation();
+    state_.rotation[0] = r.x, state_.rotation[1] = r.y, state_.rotation[2] = r.z;
+    state_.pan[0] = camera_.GetPanX(), state_.pan[1] = camera_.GetPanY();
+    state_.zoom = camera_.GetZoom();
+}
+
+ViewerState Viewer3DModel::CurrentState() {
+    RefreshCameraFields();
+    return state_;
+}
+
+void Viewer3DModel::StoreSettings() {
+    RefreshCameraFields();
+    state_.reserved = 0;
+    StoreViewerSettings(state_, *env_.profile);
+}
+
+void Viewer3DModel::Close() {
+    if (mesh_) {
+        StoreSettings();
+        mesh_.reset();
+    }
+    window_ = nullptr;
+}
+
+// ---------------------------------------------------------------- painting
+
+PaintScene Viewer3DModel::BeginPaint(Rgb background) {
+    if (restorePending_) Restore();
+    PaintScene scene = MakePaintScene(mesh_.get(), camera_, state_, background);
+    CSulcanDoc* doc = env_.document ? env_.document() : nullptr;
+    if (mesh_ && doc && (state_.showCurrentPoint || state_.showCurrentSlice)) {
+        HighlightRequest h;
+        if (doc->GetCursor(h.x, h.y, h.z, h.orientation)) {
+            h.point = state_.showCurrentPoint != 0;
+            h.slice = state_.showCurrentSlice != 0;
+            const float* size = doc->settings().voxelSize();
+            h.voxelSize = {size[0], size[1], size[2]};
+            h.bounds = mesh_->bounds;
+            scene.highlights = HighlightBoxes(h);
+        }
+    }
+    return scene;
+}
+
+void Viewer3DModel::EndPaint(int64_t startMs, int64_t endMs) {
+    lastPaintEnd_ = endMs;
+    const int next = RepaintInterval(endMs - startMs);
+    if (window_ && RestartRepaintTimer(timerInterval_, next)) {
+        window_->StartRepaintTimer(next);
+        timerInterval_ = next;
+    }
+}
+
+void Viewer3DModel::OnTimerTick(int64_t nowMs) {
+    if (!window_ || !active_ || !mesh_ || !state_.spinActive || !(state_.spinRpm > 0)) return;
+    camera_.Spin(SpinAngle(nowMs - lastPaintEnd_, state_.spinRpm), state_.spinAxis);
+    Invalidate();
+}
+
+// ---------------------------------------------------------------- mouse and focus
+
+bool Viewer3DModel::AskLightAt(int x, int y) {
+    selectedLight_ = 0;
+    if (state_.showLights && lightAt) {
+        const int light = lightAt(x, y);
+        if (light >= 1 && light <= ViewerState::kLights) selectedLight_ = light;
+    }
+    return selectedLight_ != 0;
+}
+
+void Viewer3DModel::ButtonDown(ViewerButton button, int x, int y) {
+    if (mouseState_ == kMouseNone) AskLightAt(x, y);
+    const MouseTransition t = MousePress(mouseState_, button);
+    if (t.state == mouseState_) return;
+    mouseState_ = t.state;
+    lastX_ = x, lastY_ = y;
+    if (t.capture && window_) window_->CaptureMouse();
+}
+
+void Viewer3DModel::ButtonUp(ViewerButton button, int, int) {
+    const MouseTransition t = MouseRelease(mouseState_, button);
+    mouseState_ = t.state;
+    if (t.clearLight) selectedLight_ = 0;
+    if (t.release && window_) window_->ReleaseMouse();
+}
+
+void Viewer3DModel::MouseMove(int x, int y) {
+    if (mouseState_ == kMouseNone) return;
+    const int dx = x - lastX_, dy = y - lastY_;
+    if (selectedLight_ && dragLight) {
+        dragLight(dx, dy);
+    } else {
+        const Size client = window_ ? window_->ClientSize() : Size{1, 1};
+        const float fx = float(dx) / float(std::max(1, client.width));
+        const float fy = float(dy) / float(std::max(1, client.height));
+        switch (mouseState_) {
+            case kMouseLeft:
+                camera_.RotateDrag(fx, fy);
+                break;
+            case kMouseRight:
+                camera_.ZoomTurnDrag(fx, fy);
+                break;
+            default:
+                camera_.PanDrag(fx, fy);
+                break;
+        }
+    }
+    lastX_ = x, lastY_ = y;
+    Invalidate();
+}
+
+void Viewer3DModel::RightDoubleClick(int x, int y) {
+    if (AskLightAt(x, y)) {
+        state_.lightOn[selectedLight_ - 1] = 0;
+    } else {
+        camera_.SetZoom(1);
+        camera_.SetPan(0, 0);
+        camera_.SetRotation(0, 0, 0);
+        state_.spinActive = 0;
+    }
+    Invalidate();
+}
+
+bool Viewer3DModel::CanPick() const {
+    return mesh_ && env_.document && env_.document();
+}
+
+bool Viewer3DModel::ApplyPick(uint32_t name) {
+    CSulcanDoc* doc = env_.document ? env_.document() : nullptr;
+    if (!doc || !mesh_) return false;
+    const auto triangle = TriangleOfName(*mesh_, name);
+    if (!triangle) return false;
+    const auto voxel = CentroidVoxel(*mesh_, *triangle, doc->settings().voxelSize(), doc->dims());
+    if (!voxel) return false;
+    doc->SetCursor((*voxel)[0], (*voxel)[1], (*voxel)[2], -1, true);
+    if (env_.cursorPicked) env_.cursorPicked();
+    return true;
+}
+
+void Viewer3DModel::SetActive(bool active) {
+    active_ = active;
+    if (active) return;
+    if (mouseState_ != kMouseNone && window_) window_->ReleaseMouse();
+    mouseState_ = kMouseNone;
+    selectedLight_ = 0;
+}
+
+// ---------------------------------------------------------------- commands
+
+CommandState Viewer3DModel::State(int id) const {
+    const bool mesh = mesh_ != nullptr;
+    const bool doc = env_.document && env_.document();
+    const bool lighting = state_.useLighting != 0;
+    const int32_t* on = state_.lightOn;
+    const bool anyOn = std::any_of(on, on + ViewerState::kLights, [](int32_t v) { return v; });
+    const bool anyOff = std::any_of(on, on + ViewerState::kLights, [](int32_t v) { return !v; });
+    switch (id) {
+        case kCmdSaveMesh:
+        case kCmdSaveTiff:
+        case kCmdOrientationSpin:
+            return {mesh, false};
+        case kCmdMakeMovie:
+            return {window_ && mesh, false};
+        case kCmdEnableLighting:
+            return {true, lighting};
+        case kCmdAddLight:
+            return {lighting && anyOff, false};
+        case kCmdDeleteAllLights:
+            return {lighting && anyOn, false};
+        case kCmdShowLights:
+            return {lighting, state_.showLights != 0};
+        case kCmdGlossAmbient:
+            return {lighting, false};
+        case kCmdCurrentSlice:
+            return {doc, state_.showCurrentSlice != 0};
+        case kCmdCurrentPoint:
+            return {doc, state_.showCurrentPoint != 0};
+        case kCmdPointsOnly:
+            return {true, state_.pointsOnly != 0};
+        case kCmdSmoothShaded:
+            return {true, state_.smoothShading != 0};
+        default:
+            return {true, false};
+    }
+}
+
+void Viewer3DModel::Toggle(int id) {
+    int32_t* flag = nullptr;
+    switch (id) {
+        case kCmdEnableLighting:
+            flag = &state_.useLighting;
+            break;
+        case kCmdShowLights:
+            flag = &state_.showLights;
+            break;
+        case kCmdCurrentSlice:
+            flag = &state_.showCurrentSlice;
+            break;
+        case kCmdCurrentPoint:
+            flag = &state_.showCurrentPoint;
+            break;
+        case kCmdPointsOnly:
+            flag = &state_.pointsOnly;
+            break;
+        case kCmdSmoothShaded:
+            flag = &state_.smoothShading;
+            break;
+        default:
+            return;
+    }
+    *flag = *flag ? 0 : 1;
+    Invalidate();
+}
+
+void Viewer3DModel::CursorChanged() {
+    if (state_.showCurrentPoint || state_.showCurrentSlice) Invalidate();
+}
+
+std::unique_ptr<SurfaceMesh> ReadProjectMesh(
+    const std::string& path,
+    const std::function<std::unique_ptr<SurfaceMesh>(const std::string&)>& readVrml) {
+    std::string ending = path.size() >= 4 ? path.substr(path.size() - 4) : "";
+    for (char& c : ending) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (ending == ".wrl") return readVrml(path);
+    return ReadQxmFile(path);
+}
+
+}  // namespace sulcan
