@@ -16,6 +16,9 @@ PAIRS = {
     "BM_WriteGray": (["BM_RawWriteGrayBytes"], VOXELS),
     "BM_ReadGray": (["BM_RawReadGrayBytes"], VOXELS),
 }
+# mesh files: 10^6 vertex records written and read as .QxM, against raw I/O of as many bytes
+PAIRS["BM_WriteQxm"] = (["BM_RawWriteQxmBytes"], 10 ** 6)
+PAIRS["BM_ReadQxm"] = (["BM_RawReadQxmBytes"], 10 ** 6)
 # the isosurface of the 256^3 phantom's white matter, per classification voxel: cube faces with
 # the merging of their points against VTK's marching cubes on the same solid
 PAIRS["BM_CubeFacesClean/real_time"] = (["BM_MarchingCubes/real_time"], VOXELS)
