@@ -111,9 +111,10 @@ PointShading ShadePoints(vtkPolyData* mesh, bool brightness) {
             g += (xyz[3 * size_t(i) + size_t(a)] - s[3 + a] / (3 * w)) * normal[a];
             out.normals[3 * size_t(i) + size_t(a)] = float(normal[a]);
         }
-        if (brightness)
-            out.brightness[size_t(i)] =
-                uint8_t(0.5 * 255.9 * (1 + g / (0.25 * std::sqrt(w) + std::fabs(g))));
+        if (!brightness) continue;
+        const double b = 0.5 * 255.9 * (1 + g / (0.25 * std::sqrt(w) + std::fabs(g)));
+        // a point thrown to infinity by a wild relaxation factor stays at the middle grey
+        out.brightness[size_t(i)] = b >= 0 && b < 256 ? uint8_t(b) : 127;
     }
     return out;
 }
