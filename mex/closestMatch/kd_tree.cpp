@@ -61,13 +61,28 @@ void KdTree::Expand(std::uint32_t n) {
         split = lo + 0.5 * (hi - lo);
         if (!(split > lo && split <= hi)) split = hi;
     }
+    // One pass: each point is sent to its side and widens that side's box.
+    double box[2][2][3];  // [side][min, max][axis]
+    for (auto& side : box)
+        for (int a = 0; a < 3; ++a) {
+            side[0][a] = INFINITY;
+            side[1][a] = -INFINITY;
+        }
+    auto widen = [](double(&b)[2][3], const KdPointList& q) {
+        for (int a = 0; a < 3; ++a) {
+            if (q.position[a] < b[0][a]) b[0][a] = q.position[a];
+            if (q.position[a] > b[1][a]) b[1][a] = q.position[a];
+        }
+    };
     std::uint32_t i = 0, j = node.count;
     while (i < j) {
         if (p[i].position[axis] < split) {
+            widen(box[0], p[i]);
             ++i;
         } else {
             --j;
             std::swap(p[i], p[j]);
+            widen(box[1], p[j]);
         }
     }
     const auto children = static_cast<std::uint32_t>(nodes_.size());
@@ -78,8 +93,12 @@ void KdTree::Expand(std::uint32_t n) {
     above.begin = node.begin + i;
     above.count = node.count - i;
     below.oddDepth = above.oddDepth = !node.oddDepth;
-    TightBox(below);
-    TightBox(above);
+    for (int a = 0; a < 3; ++a) {
+        below.min[a] = box[0][0][a];
+        below.max[a] = box[0][1][a];
+        above.min[a] = box[1][0][a];
+        above.max[a] = box[1][1][a];
+    }
     node.children = children;
     node.count = 0;
 }
@@ -128,14 +147,13 @@ void KdTree::Search(const double q[3], std::int32_t* bestIndex, double* bestDist
 
 namespace {
 
-// The bits of v spread to every third place.
-std::uint64_t Spread(std::uint64_t v) {
-    v &= 0x1FFFFF;
-    v = (v | v << 32) & 0x1F00000000FFFF;
-    v = (v | v << 16) & 0x1F0000FF0000FF;
-    v = (v | v << 8) & 0x100F00F00F00F00F;
-    v = (v | v << 4) & 0x10C30C30C30C30C3;
-    v = (v | v << 2) & 0x1249249249249249;
+// The low 10 bits of v spread to every third place.
+std::uint32_t Spread(std::uint32_t v) {
+    v &= 0x3FF;
+    v = (v | v << 16) & 0x30000FF;
+    v = (v | v << 8) & 0x300F00F;
+    v = (v | v << 4) & 0x30C30C3;
+    v = (v | v << 2) & 0x9249249;
     return v;
 }
 
@@ -151,26 +169,40 @@ std::vector<std::uint32_t> SpatialOrder(const double* A, std::size_t m) {
                 hi[a] = std::max(hi[a], v);
             }
         }
+    // 1024 cells along each axis of the queries' box: finer than the leaves a run of queries
+    // shares, and a 30-bit key that two counting passes sort.
     double scale[3];
     for (int a = 0; a < 3; ++a) {
         const double extent = hi[a] - lo[a];
-        scale[a] = extent > 0 && std::isfinite(extent) ? 2097151.0 / extent : 0.0;
+        scale[a] = extent > 0 && std::isfinite(extent) ? 1023.0 / extent : 0.0;
         if (!(lo[a] <= hi[a])) lo[a] = 0;
     }
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(m);
+    std::vector<std::uint32_t> key(m);
     for (std::size_t k = 0; k < m; ++k) {
-        std::uint64_t key = 0;
+        std::uint32_t code = 0;
         for (int a = 0; a < 3; ++a) {
             // Non-finite coordinates go to the ends of their axis; the order is only a hint.
             double cell = (A[3 * k + a] - lo[a]) * scale[a];
-            cell = cell > 0 ? (cell < 2097151.0 ? cell : 2097151.0) : 0.0;
-            key |= Spread(static_cast<std::uint64_t>(cell)) << a;
+            cell = cell > 0 ? (cell < 1023.0 ? cell : 1023.0) : 0.0;
+            code |= Spread(static_cast<std::uint32_t>(cell)) << a;
         }
-        keyed[k] = {key, static_cast<std::uint32_t>(k)};
+        key[k] = code;
     }
-    std::sort(keyed.begin(), keyed.end());
-    std::vector<std::uint32_t> order(m);
-    for (std::size_t k = 0; k < m; ++k) order[k] = keyed[k].second;
+    std::vector<std::uint32_t> order(m), sorted(m);
+    for (std::size_t k = 0; k < m; ++k) order[k] = static_cast<std::uint32_t>(k);
+    std::vector<std::size_t> start(1 << 15);
+    for (int shift : {0, 15}) {
+        std::fill(start.begin(), start.end(), 0);
+        for (std::size_t k = 0; k < m; ++k) ++start[(key[k] >> shift) & 0x7FFF];
+        std::size_t sum = 0;
+        for (std::size_t& s : start) {
+            const std::size_t c = s;
+            s = sum;
+            sum += c;
+        }
+        for (std::uint32_t k : order) sorted[start[(key[k] >> shift) & 0x7FFF]++] = k;
+        std::swap(order, sorted);
+    }
     return order;
 }
 
