@@ -1,5 +1,5 @@
 // The mesh build on the 256^3 phantom's white matter with the default parameters (the white/
-// gray boundary, marching cubes, both smoothing steps, no decimation in this version): the
+// gray boundary, marching cubes, both smoothing steps and the decimation): the
 // whole job with the time of each stage taken from its log lines and the job's peak memory;
 // and the two isosurfaces on the same solid, cube faces with the merging of their points
 // against VTK's marching cubes.
@@ -62,6 +62,7 @@ const std::vector<std::pair<std::string, std::string>>& Stages() {
         {msg::kExtractingVoiLog, "extract"},
         {msg::kMarchingCubesLog, "isosurface"},
         {msg::kSmoothingMesh, "smoothing"},  // both steps summed, the scaling with the second
+        {msg::kDecimatingMesh, "decimation"},
         {msg::kCalculatingNormals, "normals"},
         {msg::kStrippingMesh, "strip"},
         {msg::kBuildingVertexArrays, "pack"},

@@ -28,6 +28,7 @@ struct StageRange {
 };
 constexpr StageRange kIsosurfaceStage{0, 8};
 constexpr StageRange kSmoothing1Stage{12, 36};
+constexpr StageRange kDecimationStage{37, 85};
 constexpr StageRange kSmoothing2Stage{86, 90};
 constexpr StageRange kVertexArrayStage{91, 95};
 constexpr StageRange kVrmlStage{96, 99};
@@ -123,6 +124,17 @@ bool SmoothingStage(WorkingMesh& mesh, const SmoothingParameters& p, StageRange 
     return mesh && !task.CancelRequested();
 }
 
+// The decimation unless skipped; false when the job must end.
+bool DecimationStage(WorkingMesh& mesh, const DecimationParameters& p, Ui& ui, WorkerTask& task) {
+    if (p.skip) return true;
+    SetStage(task, kDecimationStage);
+    task.PostText(msg::kDecimatingMesh);
+    mesh = DecimateMesh(mesh, p, ui, TaskLink{&task});
+    if (!mesh || task.CancelRequested()) return false;
+    task.PostText(Format(msg::kReducedMesh, int(mesh->GetNumberOfPolys())));
+    return true;
+}
+
 void SaveStage(const SurfaceMesh& mesh, const ProjectSettings& s, Ui& ui, WorkerTask& task,
                BuildSummary& summary) {
     summary.saveAsked = true;
@@ -177,8 +189,7 @@ std::unique_ptr<SurfaceMesh> BuildVisualisation(CSulcanDoc& doc, Ui& ui, WorkerT
     solid.reset();
 
     if (!SmoothingStage(mesh, s.smoothing1(), kSmoothing1Stage, ui, task)) return nullptr;
-    // Neither is the decimation (its stage 37..85).
-    if (!s.decimation().skip) task.PostText(msg::kDecimationSkipped);
+    if (!DecimationStage(mesh, s.decimation(), ui, task)) return nullptr;
     if (!SmoothingStage(mesh, s.smoothing2(), kSmoothing2Stage, ui, task)) return nullptr;
     if (!ScaleToMillimetres(mesh, s.voxelSize(), origin, TaskLink{&task})) return nullptr;
 

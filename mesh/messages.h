@@ -16,6 +16,8 @@ inline constexpr const char* kNotAddingGrayLayers = "Not adding any gray matter 
 inline constexpr const char* kAllGrayVoxelsAdded = "All %d gray voxels added\n";
 inline constexpr const char* kSomeGrayVoxelsAdded = "%d out of %d gray voxels added\n";
 inline constexpr const char* kSmoothingMesh = "Smoothing mesh...\n";
+inline constexpr const char* kDecimatingMesh = "Decimating mesh...\n";
+inline constexpr const char* kReducedMesh = "Reduced mesh to %d triangles\n";
 inline constexpr const char* kGeneratingVertexArrays = "Generating vertex arrays...\n";
 inline constexpr const char* kSavingOutput = "Saving 3D output...\n";
 inline constexpr const char* kUnsupportedFormat =
@@ -26,8 +28,6 @@ inline constexpr const char* kBuildFinished = "Finished...\n";
 inline constexpr const char* kBuildCancelled = "Cancelled...\n";
 
 // Stages of this version that stand in for the ones still to come.
-inline constexpr const char* kDecimationSkipped =
-    "Decimation is not available in this version: step skipped\n";
 inline constexpr const char* kOverlaysUnavailable =
     "Overlay colours are not available in this version: the mesh is built without them\n";
 // Posted before "Finished..." when the project asks for the viewer; the command then opens none.

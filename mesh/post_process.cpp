@@ -12,6 +12,7 @@
 
 #include "mesh/cell_walk.h"
 #include "mesh/messages.h"
+#include "mesh/vertex_decimation.h"
 #include "mesh/vtk_progress.h"
 #include "volume/volume_types.h"
 
@@ -50,6 +51,24 @@ WorkingMesh SmoothMesh(vtkPolyData* mesh, const SmoothingParameters& p, Ui& ui, 
     smooth->SetBoundarySmoothing(p.boundarySmoothing != 0);
     if (!RunFilter(*smooth, task)) return nullptr;
     return smooth->GetOutput();
+}
+
+WorkingMesh DecimateMesh(vtkPolyData* mesh, const DecimationParameters& p, Ui& ui,
+                         TaskLink task) {
+    vtkSmartPointer<VertexDecimation> decimate;
+    try {
+        decimate = vtkSmartPointer<VertexDecimation>::New();
+    } catch (const std::bad_alloc&) {
+    }
+    if (!decimate) {
+        ui.Message(msg::kMeshOutOfMemory);
+        return nullptr;
+    }
+    decimate->SetInputData(mesh);
+    decimate->SetStateArrayName(kOverlayColourArray);
+    SetDecimationParameters(*decimate, p, mesh->GetNumberOfPolys());
+    if (!RunFilter(*decimate, task)) return nullptr;
+    return decimate->GetOutput();
 }
 
 bool ScaleToMillimetres(vtkPolyData* mesh, const float voxelSize[3], uint32_t origin,

@@ -23,6 +23,13 @@ inline constexpr const char* kOverlayColourArray = "OverlayColours";
 // the filter cannot be created ("Out of memory!" shown).
 WorkingMesh SmoothMesh(vtkPolyData* mesh, const SmoothingParameters& p, Ui& ui, TaskLink task);
 
+// Our vertex decimation with the parameters (limited by the filter's setters) and the target
+// reduction from the mesh's triangle count; the vertices of the overlay colours and their
+// triangle neighbours stay. Progress within the task's stage. Nothing after a cancel, or when
+// the filter cannot be created ("Out of memory!" shown).
+WorkingMesh DecimateMesh(vtkPolyData* mesh, const DecimationParameters& p, Ui& ui,
+                         TaskLink task);
+
 // Solid voxel units to millimetres: v = voxelSize * (origin - 1 + v) per axis, so that the
 // centre of classification voxel (i, j, k) lands at (i, j, k) times the voxel size. False when
 // a cancel stopped it.

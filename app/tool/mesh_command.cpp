@@ -27,7 +27,7 @@ const char* const kBuildMeshHelp =
     "other name in the binary .QxM format. With a project, its anatomy, classification (and\n"
     "VOI) and visualisation parameters are used, and the mesh goes to the project's output\n"
     "file unless --out names another. With ANAT CLASS the default parameters apply, changed by\n"
-    "the options below. The decimation and the overlay colours are not part of this version.\n"
+    "the options below. The overlay colours are not part of this version.\n"
     "Ctrl+C cancels.\n"
     "\n"
     "options:\n"

@@ -182,7 +182,8 @@ TEST_F(BuildJob, LogOfAWholeBuild) {
         msg::kCubeFacesLog,
         "Done - *",
         msg::kSmoothingMesh,
-        msg::kDecimationSkipped,
+        msg::kDecimatingMesh,
+        "Reduced mesh to *",
         msg::kSmoothingMesh,
         msg::kGeneratingVertexArrays,
         msg::kCalculatingNormals,
@@ -337,6 +338,46 @@ TEST_F(BuildJob, CancelEndsWithNothing) {
     }
     EXPECT_TRUE(ui.prompts().empty());
     EXPECT_FALSE(std::filesystem::exists(dir / "out.QxM"));
+}
+
+TEST_F(BuildJob, DecimationReachesTheTargetWithinItsStageAndStopsOnCancel) {
+    const testing::Solid ball = testing::Ball(16, 5.5);
+    for (size_t i = 0; i < ball.bytes.size(); ++i)
+        if (ball.bytes[i]) doc.classificationData()[i] = White;
+    settings().SetFlag(Flag::SaveOutput, 0);
+    DecimationParameters d;
+    d.skip = 1;
+    settings().SetDecimation(d);
+    auto full = Run();
+    ASSERT_TRUE(full);
+    EXPECT_FALSE(sink.HasText(msg::kDecimatingMesh));
+
+    d.skip = 0;
+    d.targetTriangles = int32_t(full->TotalTriangles() / 2);
+    settings().SetDecimation(d);
+    auto mesh = Run();
+    ASSERT_TRUE(mesh);
+    EXPECT_LE(mesh->TotalTriangles(), d.targetTriangles);
+    EXPECT_TRUE(sink.HasText(Format(msg::kReducedMesh, int(mesh->TotalTriangles()))));
+    // its progress lies within 37..85
+    bool within = false;
+    for (const WorkerPost& p : sink.posts) {
+        if (p.message == WM_WORKER_TEXT) within = p.text == msg::kDecimatingMesh;
+        if (within && p.message == WM_WORKER_PROGRESS) {
+            EXPECT_GE(p.value, 37);
+            EXPECT_LE(p.value, 85);
+        }
+    }
+
+    bool decimating = false;
+    sink.onPost = [&](const WorkerPost& p) {
+        if (p.message == WM_WORKER_TEXT) decimating = p.text == msg::kDecimatingMesh;
+        if (decimating && p.message == WM_WORKER_PROGRESS) task.cancelRequested = 1;
+    };
+    EXPECT_FALSE(Run());
+    EXPECT_TRUE(sink.HasText(msg::kDecimatingMesh));
+    for (const std::string& t : sink.texts()) EXPECT_EQ(t.find("Reduced"), std::string::npos);
+    EXPECT_EQ(sink.texts().back(), msg::kBuildCancelled);
 }
 
 TEST_F(BuildJob, ABallGivesAClosedSurface) {

@@ -44,7 +44,7 @@ TEST_F(MeshTool, BuildsFromTheVolumesWithOptions) {
                       "--gray", gray, "--voxel-size", "1,1,1.5", "--no-curvature"});
     ASSERT_EQ(r.code, 0) << r.err;
     for (const char* line : {"Adding 1 gray layer from file", msg::kCubeFacesLog,
-                             msg::kDecimationSkipped, "bytes written to"})
+                             msg::kDecimatingMesh, "Reduced mesh to", "bytes written to"})
         EXPECT_NE(r.err.find(line), std::string::npos) << line;
     EXPECT_EQ(r.err.find(msg::kNoViewerAvailable), std::string::npos);
     auto mesh = ReadQxmFile(out);
