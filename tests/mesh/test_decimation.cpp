@@ -279,6 +279,37 @@ TEST(VertexDecimation, ClosedSurfacesStayClosedManifoldsOfTheSameGenusWithinTheE
     }
 }
 
+TEST(VertexDecimation, TheBlockGoesInThroughTheFiltersLimits) {
+    DecimationParameters p;
+    p.initialFeatureAngle = 200, p.featureAngleIncrement = -1, p.maxFeatureAngle = 181;
+    p.initialError = 2, p.errorIncrement = -0.5f, p.maxError = 1.5f;
+    p.maxIterations = -3, p.maxSubIterations = 0;
+    p.aspectRatio = 0.5f, p.degree = 600;
+    p.preserveEdges = 7, p.boundaryVertexDeletion = 0, p.preserveTopology = 0;
+    p.targetTriangles = 40;
+    auto f = vtkSmartPointer<VertexDecimation>::New();
+    SetDecimationParameters(*f, p, 400);
+    EXPECT_EQ(f->GetTargetReduction(), 0.9);
+    EXPECT_EQ(f->GetInitialFeatureAngle(), 180);
+    EXPECT_EQ(f->GetFeatureAngleIncrement(), 0);
+    EXPECT_EQ(f->GetMaximumFeatureAngle(), 180);
+    EXPECT_EQ(f->GetInitialError(), 1);
+    EXPECT_EQ(f->GetErrorIncrement(), 0);
+    EXPECT_EQ(f->GetMaximumError(), 1);
+    EXPECT_EQ(f->GetMaximumIterations(), 0);
+    EXPECT_EQ(f->GetMaximumSubIterations(), 1);
+    EXPECT_EQ(f->GetAspectRatio(), 1);
+    EXPECT_EQ(f->GetDegree(), 512);
+    EXPECT_TRUE(f->GetPreserveEdges());
+    EXPECT_FALSE(f->GetBoundaryVertexDeletion());
+    EXPECT_FALSE(f->GetPreserveTopology());
+    p.degree = 3, p.aspectRatio = 2000, p.targetTriangles = 500;
+    SetDecimationParameters(*f, p, 400);
+    EXPECT_EQ(f->GetDegree(), 25);
+    EXPECT_EQ(f->GetAspectRatio(), 1000);
+    EXPECT_EQ(f->GetTargetReduction(), 0);
+}
+
 TEST(VertexDecimation, TargetOfNoTrianglesRemovesAllTheRulesAllowAndOneAboveTheCountNone) {
     EXPECT_EQ(TargetReductionFor(0, 1000), 1.0);
     EXPECT_EQ(TargetReductionFor(250, 1000), 0.75);
