@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <vector>
 
@@ -52,9 +53,10 @@ int main(int argc, char** argv) {
     const std::vector<double> queries = ReadDoubles(argv[3]);
     const int repeats = argc > 4 ? std::atoi(argv[4]) : 3;
     const std::size_t m = queries.size() / 3;
-    double best = 1e300, total = 0;
+    double best = 1e300, bestCpu = 1e300, total = 0;
     for (int r = 0; r < repeats; ++r) {
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpuStart = std::clock();
         Tree tree(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
         tree.buildIndex();
         total = 0;
@@ -68,7 +70,10 @@ int main(int argc, char** argv) {
         }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         if (took.count() < best) best = took.count();
+        const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        if (cpu < bestCpu) bestCpu = cpu;
     }
-    std::printf("{\"name\": \"%s\", \"seconds\": %.9g, \"sum_d2\": %.17g}\n", argv[1], best, total);
+    std::printf("{\"name\": \"%s\", \"seconds\": %.9g, \"cpu_seconds\": %.9g, \"sum_d2\": %.17g}\n",
+                argv[1], best, bestCpu, total);
     return 0;
 }

@@ -2,7 +2,9 @@ function bench_closest(datadir)
   % Times closestMatch on 10^5 and 10^6 searched points with 10^4 and 10^6 queries, on random
   % points and on the vertices of a marching-cubes sphere (grid-like: the points lie on the
   % edges of the voxel grid, many on the same planes). Writes every set as raw 3 x N doubles for
-  % the nanoflann and cKDTree peers and prints one JSON line per measurement.
+  % the nanoflann and cKDTree peers and prints one JSON line per measurement, with the best
+  % processor time beside the best wall time (a machine shared by several builds distorts the
+  % latter).
   rand('seed', 6);
   repeats = 3;
   for n = [1e5 1e6]
@@ -26,12 +28,16 @@ function bench_closest(datadir)
         name = sprintf('closest_%s_n%d_m%d', kind, log10(n), log10(m));
         write_raw(fullfile(datadir, [name '_queries.f64']), A);
         best = Inf;
+        cpu = Inf;
         for r = 1:repeats
+          started = cputime;
           tic;
           [idx, d2] = closestMatch(A, B);
           best = min(best, toc);
+          cpu = min(cpu, cputime - started);
         end
-        printf('{"name": "mex_%s", "seconds": %.9g, "sum_d2": %.17g}\n', name, best, sum(d2));
+        printf('{"name": "mex_%s", "seconds": %.9g, "cpu_seconds": %.9g, "sum_d2": %.17g}\n', ...
+               name, best, cpu, sum(d2));
       end
     end
   end

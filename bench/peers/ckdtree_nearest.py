@@ -2,9 +2,9 @@
 """Peer of closestMatch: scipy.spatial.cKDTree (default leaves of 16, balanced), one thread.
 
 Reads the point sets and queries that bench/mex/bench_closest.m wrote into the data folder
-(raw 3 x N doubles, column-major) and prints one JSON line per set with the best time of
-building the tree and querying the nearest point of every query, and the sum of squared
-distances as a check that it did the same search as closestMatch.
+(raw 3 x N doubles, column-major) and prints one JSON line per set with the best wall and
+processor times of building the tree and querying the nearest point of every query, and the sum
+of squared distances as a check that it did the same search as closestMatch.
 """
 import json
 import os
@@ -28,12 +28,13 @@ def main():
             for m in (4, 6):
                 name = f"closest_{kind}_n{n}_m{m}"
                 queries = read_points(os.path.join(folder, f"{name}_queries.f64"))
-                best = float("inf")
+                best = cpu = float("inf")
                 for _ in range(repeats):
-                    start = time.perf_counter()
+                    start, cpu_start = time.perf_counter(), time.process_time()
                     distance, _index = cKDTree(points).query(queries, k=1, workers=1)
                     best = min(best, time.perf_counter() - start)
-                print(json.dumps({"name": f"ckdtree_{name}", "seconds": best,
+                    cpu = min(cpu, time.process_time() - cpu_start)
+                print(json.dumps({"name": f"ckdtree_{name}", "seconds": best, "cpu_seconds": cpu,
                                   "sum_d2": float(np.sum(distance ** 2))}))
 
 
