@@ -32,16 +32,26 @@ bool MeshLayoutValid(const SurfaceMesh& mesh) {
 
 namespace {
 
-// Records go through a buffer of this many at a time, so the file sees large writes and reads.
-constexpr size_t kRecordsPerSlice = 4096;
+// Records go through a buffer of this many at a time (1.8 MB): the file system takes few large
+// writes much faster than many small ones.
+constexpr size_t kRecordsPerSlice = 65536;
+
+// PutLE32 as one store on little-endian hosts (the compiler leaves PutLE32 as four byte
+// stores, and the vertex block is most of the file).
+inline void StoreLE32(uint8_t* p, uint32_t v) {
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(p, &v, 4);
+    else
+        PutLE32(p, v);
+}
 
 void PutVertex(uint8_t* p, const MeshVertex& v) {
-    PutLE32(p, FloatBits(v.x));
-    PutLE32(p + 4, FloatBits(v.y));
-    PutLE32(p + 8, FloatBits(v.z));
-    PutLE32(p + 12, FloatBits(v.nx));
-    PutLE32(p + 16, FloatBits(v.ny));
-    PutLE32(p + 20, FloatBits(v.nz));
+    StoreLE32(p, FloatBits(v.x));
+    StoreLE32(p + 4, FloatBits(v.y));
+    StoreLE32(p + 8, FloatBits(v.z));
+    StoreLE32(p + 12, FloatBits(v.nx));
+    StoreLE32(p + 16, FloatBits(v.ny));
+    StoreLE32(p + 20, FloatBits(v.nz));
     p[24] = v.red, p[25] = v.green, p[26] = v.blue, p[27] = v.spare;
 }
 
@@ -64,8 +74,10 @@ void GetVertex(const uint8_t* p, MeshVertex& v) {
 }
 
 bool WriteStripsAndVertices(ByteWriter& w, const SurfaceMesh& mesh) {
-    std::vector<uint8_t> buffer(kRecordsPerSlice * qxm::kRecordBytes);
     const std::vector<MeshStrip>& strips = mesh.strips;
+    const std::vector<MeshVertex>& vertices = mesh.vertices;
+    std::vector<uint8_t> buffer(std::min(kRecordsPerSlice, std::max(strips.size(), vertices.size())) *
+                                qxm::kRecordBytes);
     for (size_t done = 0; done < strips.size();) {
         const size_t k = std::min(kRecordsPerSlice, strips.size() - done);
         for (size_t i = 0; i < k; ++i) {
@@ -75,7 +87,6 @@ bool WriteStripsAndVertices(ByteWriter& w, const SurfaceMesh& mesh) {
         if (!w.Bytes(buffer.data(), 8 * k)) return false;
         done += k;
     }
-    const std::vector<MeshVertex>& vertices = mesh.vertices;
     for (size_t done = 0; done < vertices.size();) {
         const size_t k = std::min(kRecordsPerSlice, vertices.size() - done);
         for (size_t i = 0; i < k; ++i) PutVertex(&buffer[qxm::kRecordBytes * i], vertices[done + i]);
@@ -198,7 +209,7 @@ std::unique_ptr<SurfaceMesh> ReadQxm(std::FILE* f) {
             std::fseek(f, long(tableAt), SEEK_SET) != 0)
             return nullptr;
         mesh->strips.resize(size_t(stripCount));
-        buffer.resize(kRecordsPerSlice * qxm::kRecordBytes);
+        buffer.resize(std::min(kRecordsPerSlice, size_t(stripCount)) * qxm::kStripBytes);
         for (size_t done = 0; done < mesh->strips.size();) {
             const size_t k = std::min(kRecordsPerSlice, mesh->strips.size() - done);
             if (std::fread(buffer.data(), qxm::kStripBytes, k, f) != k) return nullptr;
