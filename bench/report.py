@@ -67,6 +67,7 @@ def main():
     seconds = {}
     samples = {}
     rates = {}
+    cpu = {}
     for r in runs:
         if r.get("aggregate_name") not in (None, "median"):
             continue
@@ -82,6 +83,8 @@ def main():
                     samples[peer["name"]] = peer["samples"]
                 if "passes_per_second" in peer:
                     rates[peer["name"]] = peer["passes_per_second"]
+                if "cpu_seconds" in peer:
+                    cpu[peer["name"]] = peer["cpu_seconds"]
 
     print(f"{'operation':<42}{'time':>12}{'ns/item':>10}   {'peer':<24}{'time':>12}{'ratio':>8}")
     for op, (peers, items) in PAIRS.items():
@@ -95,6 +98,14 @@ def main():
             p = seconds[peer]
             print(f"{op:<42}{t * 1e3:>10.3f}ms{t / items * 1e9:>10.3f}   "
                   f"{peer:<24}{p * 1e3:>10.3f}ms{t / p:>8.2f}")
+
+    # the pairs again in processor time, where both sides measured it (a loaded machine stretches
+    # wall times unevenly)
+    for op, (peers, _items) in PAIRS.items():
+        for peer in peers:
+            if op in cpu and peer in cpu:
+                print(f"{op + ' (cpu)':<42}{cpu[op] * 1e3:>10.3f}ms{'':>10}   "
+                      f"{peer:<24}{cpu[peer] * 1e3:>10.3f}ms{cpu[op] / cpu[peer]:>8.2f}")
 
     # measurements without a peer: smoothing passes per second
     for name, rate in rates.items():
