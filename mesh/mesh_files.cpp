@@ -155,29 +155,22 @@ bool WriteQxm(std::FILE* f, const SurfaceMesh& mesh, const ProjectSettings& sett
     return w.ok();
 }
 
-// Closes and deletes a file that must not be left behind.
-void Discard(File& file, const std::string& path) {
-    file.Close();
-    std::remove(path.c_str());
-}
-
 }  // namespace
 
 std::optional<int64_t> WriteQxmFile(const SurfaceMesh& mesh, const ProjectSettings* settings,
                                     const std::string& path) {
     if (!MeshLayoutValid(mesh)) return std::nullopt;
-    File file;
+    ReplacingFile file;
     if (!file.Open(path, "wb")) return std::nullopt;
     try {
         const ProjectSettings defaults;
         if (WriteQxm(file.get(), mesh, settings ? *settings : defaults)) {
             const long end = std::ftell(file.get());
             // A failed flush at close would leave a short file.
-            if (end >= 0 && file.Close()) return int64_t(end);
+            if (end >= 0 && file.Commit()) return int64_t(end);
         }
     } catch (const std::bad_alloc&) {
     }
-    Discard(file, path);
     return std::nullopt;
 }
 
@@ -393,14 +386,13 @@ bool WriteVrml(VrmlWriter& out, const SurfaceMesh& mesh) {
 std::optional<int64_t> WriteVrmlFile(const SurfaceMesh& mesh, const std::string& path,
                                      WorkerTask* task) {
     if (!MeshLayoutValid(mesh)) return std::nullopt;
-    File file;
+    ReplacingFile file;
     if (!file.Open(path, "w")) return std::nullopt;
     VrmlWriter out(file.get(), task);
     try {
-        if (WriteVrml(out, mesh) && file.Close()) return out.written();
+        if (WriteVrml(out, mesh) && file.Commit()) return out.written();
     } catch (const std::bad_alloc&) {
     }
-    Discard(file, path);
     return std::nullopt;
 }
 

@@ -92,6 +92,40 @@ private:
     int openError_ = 0;
 };
 
+// A file written beside its destination ("NAME.part") that replaces the destination only when
+// Commit succeeds, so a failed or cancelled save never costs the file that was there before.
+// Without a commit the partial file is removed.
+class ReplacingFile {
+public:
+    bool Open(const std::string& path, const char* mode) {
+        path_ = path;
+        return file_.Open(path + ".part", mode);
+    }
+    ~ReplacingFile() {
+        if (!committed_ && !path_.empty()) Discard();
+    }
+    std::FILE* get() const { return file_.get(); }
+    // Closes (flushing) and moves the file into place; false, with the partial file removed,
+    // when either fails.
+    bool Commit() {
+        if (!file_.Close() || std::rename((path_ + ".part").c_str(), path_.c_str()) != 0) {
+            Discard();
+            return false;
+        }
+        committed_ = true;
+        return true;
+    }
+    void Discard() {
+        file_.Close();
+        std::remove((path_ + ".part").c_str());
+    }
+
+private:
+    File file_;
+    std::string path_;
+    bool committed_ = false;
+};
+
 // Sequential writer that stops at the first failure and keeps its errno.
 class ByteWriter {
 public:

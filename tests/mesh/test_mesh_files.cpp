@@ -250,7 +250,7 @@ TEST_F(MeshFiles, TheProgramsOwnVrmlIsRefusedByItsReader) {
     EXPECT_FALSE(ReadVrmlFile(Path("m.wrl"), nullptr));
 }
 
-TEST_F(MeshFiles, ACancelledOrFailedSaveLeavesNoFile) {
+TEST_F(MeshFiles, ACancelledOrFailedSaveLeavesNoPartialFile) {
     const SurfaceMesh mesh = SampleMesh();
     // A cancel at each progress post, and one before the first line.
     for (int at : {0, 14, 28, 71, 42, 57, 85, 100}) {
@@ -266,20 +266,25 @@ TEST_F(MeshFiles, ACancelledOrFailedSaveLeavesNoFile) {
         EXPECT_FALSE(WriteVrmlFile(mesh, Path("m.wrl"), &task));
         EXPECT_FALSE(Exists(Path("m.wrl")));
     }
-    // A disk that fills in the header, the strip table, the vertices or the trailer.
+    // A disk that fills in the header, the strip table, the vertices or the trailer: the file
+    // saved before stays as it was, and nothing partial is left beside it.
     const size_t binary = *WriteQxmFile(mesh, nullptr, Path());
     const size_t text = *WriteVrmlFile(mesh, Path("m.wrl"), nullptr);
+    const std::string savedBinary = ReadWholeFile(Path());
+    const std::string savedText = ReadWholeFile(Path("m.wrl"));
     for (size_t limit : {size_t(10), size_t(70), size_t(200), binary - 100, binary - 1}) {
         SCOPED_TRACE(limit);
         FileSizeLimit cap(limit);
         EXPECT_FALSE(WriteQxmFile(mesh, nullptr, Path()));
-        EXPECT_FALSE(Exists(Path()));
+        EXPECT_EQ(ReadWholeFile(Path()), savedBinary);
+        EXPECT_FALSE(Exists(Path() + ".part"));
     }
     for (size_t limit : {size_t(10), size_t(1000), text / 2, text - 1}) {
         SCOPED_TRACE(limit);
         FileSizeLimit cap(limit);
         EXPECT_FALSE(WriteVrmlFile(mesh, Path("m.wrl"), nullptr));
-        EXPECT_FALSE(Exists(Path("m.wrl")));
+        EXPECT_EQ(ReadWholeFile(Path("m.wrl")), savedText);
+        EXPECT_FALSE(Exists(Path("m.wrl") + ".part"));
     }
     // A strip table that does not match the vertex block is not written at all.
     SurfaceMesh broken = mesh;
