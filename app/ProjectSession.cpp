@@ -233,6 +233,8 @@ bool ProjectSession::LoadProjectStep(const std::string& given) {
         ui_.Message(msg::kInvalidProjectFile, "", Buttons::Ok, Icon::Exclamation);
         return false;
     }
+    // The viewer starts from these whenever it is next opened, with or without this project.
+    if (storeViewerSettings) storeViewerSettings(doc_->settings().viewerState());
     recent_.Add(doc_->settings().projectPath());
     locations_.SetProjectFolder(doc_->settings().ProjectFolder());
     bool quiet = false;

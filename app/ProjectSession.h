@@ -30,6 +30,9 @@ public:
     SaveFlags& saveFlags() { return saveFlags_; }
     // Reads the enabled overlay files of the document; set by the application.
     std::function<void(CSulcanDoc&)> loadOverlays;
+    // Hands a loaded project's viewer state to the 3D viewer's stored settings; set by the
+    // main window.
+    std::function<void(const ViewerState&)> storeViewerSettings;
 
     // 1 when no project is left open.
     int CloseProject(bool ask);

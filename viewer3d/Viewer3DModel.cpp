@@ -29,7 +29,7 @@ Viewer3DModel::Viewer3DModel(ViewerEnvironment environment) : env_(std::move(env
 
 void Viewer3DModel::AttachWindow(ViewerWindow* window) {
     window_ = window;
-    if (window_ && mesh_) SetUpProjection();
+    if (window_ && slot_.mesh) SetUpProjection();
 }
 
 void Viewer3DModel::Resize(int width, int height) {
@@ -37,7 +37,7 @@ void Viewer3DModel::Resize(int width, int height) {
 }
 
 void Viewer3DModel::SetUpProjection() {
-    camera_.SetMeshBounds(mesh_->bounds);
+    camera_.SetMeshBounds(slot_.mesh->bounds);
     if (window_) {
         const Size client = window_->ClientSize();
         camera_.SetClientSize(client.width, client.height);
@@ -49,15 +49,15 @@ void Viewer3DModel::Invalidate() {
 }
 
 void Viewer3DModel::SetMesh(std::unique_ptr<SurfaceMesh> mesh, RestoreMode mode) {
-    if (mesh_) {
+    if (slot_.mesh) {
         StoreSettings();
-        mesh_.reset();
+        slot_.mesh.reset();
     }
     if (!mesh) {
         Invalidate();
         return;
     }
-    mesh_ = std::move(mesh);
+    slot_.mesh = std::move(mesh);
     SetUpProjection();
     Invalidate();
     restorePending_ = true;
@@ -66,18 +66,16 @@ void Viewer3DModel::SetMesh(std::unique_ptr<SurfaceMesh> mesh, RestoreMode mode)
 
 void Viewer3DModel::Restore() {
     RestoreViewerSettings(state_, *env_.profile, restoreMode_);
-    if (!mesh_) state_.meshFile.fill(0);
+    if (!slot_.mesh) state_.meshFile.fill(0);
     restorePending_ = false;
-    camera_.SetZoom(state_.zoom);
-    camera_.SetPan(state_.pan[0], state_.pan[1]);
-    camera_.SetRotation(state_.rotation[0], state_.rotation[1], state_.rotation[2]);
+    ApplyStateToCamera(state_, camera_);
 }
 
 void Viewer3DModel::RefreshCameraFields() {
     // Before the first paint the camera has not taken the stored values yet.
     if (restorePending_) Restore();
     if (window_) state_.placement = window_->Placement();
-    if (!mesh_) return;
+    if (!slot_.mesh) return;
     const Angles r = camera_.GetRotation();
     state_.rotation[0] = r.x, state_.rotation[1] = r.y, state_.rotation[2] = r.z;
     state_.pan[0] = camera_.GetPanX(), state_.pan[1] = camera_.GetPanY();
@@ -96,9 +94,9 @@ void Viewer3DModel::StoreSettings() {
 }
 
 void Viewer3DModel::Close() {
-    if (mesh_) {
+    if (slot_.mesh) {
         StoreSettings();
-        mesh_.reset();
+        slot_.mesh.reset();
     }
     window_ = nullptr;
 }
@@ -107,16 +105,16 @@ void Viewer3DModel::Close() {
 
 PaintScene Viewer3DModel::BeginPaint(Rgb background) {
     if (restorePending_) Restore();
-    PaintScene scene = MakePaintScene(mesh_.get(), camera_, state_, background);
+    PaintScene scene = MakePaintScene(slot_.mesh.get(), camera_, state_, background);
     CSulcanDoc* doc = env_.document ? env_.document() : nullptr;
-    if (mesh_ && doc && (state_.showCurrentPoint || state_.showCurrentSlice)) {
+    if (slot_.mesh && doc && (state_.showCurrentPoint || state_.showCurrentSlice)) {
         HighlightRequest h;
         if (doc->GetCursor(h.x, h.y, h.z, h.orientation)) {
             h.point = state_.showCurrentPoint != 0;
             h.slice = state_.showCurrentSlice != 0;
             const float* size = doc->settings().voxelSize();
             h.voxelSize = {size[0], size[1], size[2]};
-            h.bounds = mesh_->bounds;
+            h.bounds = slot_.mesh->bounds;
             scene.highlights = HighlightBoxes(h);
         }
     }
@@ -133,24 +131,24 @@ void Viewer3DModel::EndPaint(int64_t startMs, int64_t endMs) {
 }
 
 void Viewer3DModel::OnTimerTick(int64_t nowMs) {
-    if (!window_ || !active_ || !mesh_ || !state_.spinActive || !(state_.spinRpm > 0)) return;
+    if (!window_ || !active_ || !slot_.mesh || !state_.spinActive || !(state_.spinRpm > 0)) return;
     camera_.Spin(SpinAngle(nowMs - lastPaintEnd_, state_.spinRpm), state_.spinAxis);
     Invalidate();
 }
 
 // ---------------------------------------------------------------- mouse and focus
 
-bool Viewer3DModel::AskLightAt(int x, int y) {
+int Viewer3DModel::LightAt(int x, int y) {
     selectedLight_ = 0;
     if (state_.showLights && lightAt) {
         const int light = lightAt(x, y);
         if (light >= 1 && light <= ViewerState::kLights) selectedLight_ = light;
     }
-    return selectedLight_ != 0;
+    return selectedLight_;
 }
 
 void Viewer3DModel::ButtonDown(ViewerButton button, int x, int y) {
-    if (mouseState_ == kMouseNone) AskLightAt(x, y);
+    if (mouseState_ == kMouseNone) LightAt(x, y);
     const MouseTransition t = MousePress(mouseState_, button);
     if (t.state == mouseState_) return;
     mouseState_ = t.state;
@@ -191,7 +189,7 @@ void Viewer3DModel::MouseMove(int x, int y) {
 }
 
 void Viewer3DModel::RightDoubleClick(int x, int y) {
-    if (AskLightAt(x, y)) {
+    if (LightAt(x, y)) {
         state_.lightOn[selectedLight_ - 1] = 0;
     } else {
         camera_.SetZoom(1);
@@ -203,15 +201,16 @@ void Viewer3DModel::RightDoubleClick(int x, int y) {
 }
 
 bool Viewer3DModel::CanPick() const {
-    return mesh_ && env_.document && env_.document();
+    return slot_.mesh && env_.document && env_.document();
 }
 
 bool Viewer3DModel::ApplyPick(uint32_t name) {
     CSulcanDoc* doc = env_.document ? env_.document() : nullptr;
-    if (!doc || !mesh_) return false;
-    const auto triangle = TriangleOfName(*mesh_, name);
+    if (!doc || !slot_.mesh) return false;
+    const auto triangle = TriangleOfName(*slot_.mesh, name);
     if (!triangle) return false;
-    const auto voxel = CentroidVoxel(*mesh_, *triangle, doc->settings().voxelSize(), doc->dims());
+    const auto voxel =
+        CentroidVoxel(*slot_.mesh, *triangle, doc->settings().voxelSize(), doc->dims());
     if (!voxel) return false;
     doc->SetCursor((*voxel)[0], (*voxel)[1], (*voxel)[2], -1, true);
     if (env_.cursorPicked) env_.cursorPicked();
@@ -229,7 +228,7 @@ void Viewer3DModel::SetActive(bool active) {
 // ---------------------------------------------------------------- commands
 
 CommandState Viewer3DModel::State(int id) const {
-    const bool mesh = mesh_ != nullptr;
+    const bool mesh = slot_.mesh != nullptr;
     const bool doc = env_.document && env_.document();
     const bool lighting = state_.useLighting != 0;
     const int32_t* on = state_.lightOn;
@@ -295,6 +294,12 @@ void Viewer3DModel::Toggle(int id) {
 
 void Viewer3DModel::CursorChanged() {
     if (state_.showCurrentPoint || state_.showCurrentSlice) Invalidate();
+}
+
+void ApplyStateToCamera(const ViewerState& state, Camera& camera) {
+    camera.SetZoom(state.zoom);
+    camera.SetPan(state.pan[0], state.pan[1]);
+    camera.SetRotation(state.rotation[0], state.rotation[1], state.rotation[2]);
 }
 
 std::unique_ptr<SurfaceMesh> ReadProjectMesh(

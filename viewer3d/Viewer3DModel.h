@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "mesh/SurfaceMesh.h"
+#include "mesh/mesh_commands.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
 #include "platform/rect.h"
@@ -59,7 +60,9 @@ class Viewer3DModel {
     // Stores the settings and frees the mesh shown, then takes the new one (none: the window
     // shows the background only); the first paint restores the settings in `mode`.
     void SetMesh(std::unique_ptr<SurfaceMesh> mesh, RestoreMode mode);
-    const SurfaceMesh* mesh() const { return mesh_.get(); }
+    const SurfaceMesh* mesh() const { return slot_.mesh.get(); }
+    // The mesh as "Save 3&D mesh" takes it.
+    ViewerMesh& meshSlot() { return slot_; }
     bool restorePending() const { return restorePending_; }
     ViewerState& state() { return state_; }
     const ViewerState& state() const { return state_; }
@@ -99,7 +102,10 @@ class Viewer3DModel {
     void SetActive(bool active);
     bool active() const { return active_; }
 
-    // The light under a client position, 1..8, or 0; the light markers answer it.
+    // The light whose marker is under a client position, 1..8, or 0; it becomes the selected
+    // light. Only while the lights are shown.
+    int LightAt(int x, int y);
+    // Answers LightAt through the markers' selection pass.
     std::function<int(int x, int y)> lightAt;
     // Turns the selected light by a mouse movement while buttons are held.
     std::function<void(int dx, int dy)> dragLight;
@@ -118,11 +124,10 @@ class Viewer3DModel {
     // The projection for the mesh and the client area.
     void SetUpProjection();
     void RefreshCameraFields();
-    bool AskLightAt(int x, int y);
 
     ViewerEnvironment env_;
     ViewerWindow* window_ = nullptr;
-    std::unique_ptr<SurfaceMesh> mesh_;
+    ViewerMesh slot_;  // the mesh shown
     ViewerState state_;
     Camera camera_;
     bool restorePending_ = false;
@@ -134,6 +139,9 @@ class Viewer3DModel {
     int lastX_ = 0, lastY_ = 0;
     int selectedLight_ = 0;
 };
+
+// Zoom, then pans, then rotations of the state applied to a camera that shows the whole mesh.
+void ApplyStateToCamera(const ViewerState& state, Camera& camera);
 
 // The mesh file a project names, read as VRML when the name's last four characters are ".wrl"
 // in any case, else as a binary mesh file. `readVrml` runs the VRML reader (behind a progress

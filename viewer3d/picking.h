@@ -23,6 +23,24 @@ struct PickHit {
 // triangles. Nothing for a name outside the mesh.
 std::optional<std::array<int64_t, 3>> TriangleOfName(const SurfaceMesh& mesh, int64_t name);
 
+// Calls visit(name, a, b, c) for every triangle in name order (the order of TriangleOfName),
+// with the vertex indices of its corners.
+template <typename Visit>
+void ForEachTriangle(const SurfaceMesh& mesh, Visit&& visit) {
+    int64_t name = 1;
+    for (const MeshStrip& strip : mesh.strips)
+        for (int64_t j = 0; j + 2 < strip.vertexCount; ++j) {
+            const int64_t s = int64_t(strip.firstVertex) + j;
+            if (j % 2 == 0)
+                visit(name++, s, s + 1, s + 2);
+            else
+                visit(name++, s + 1, s, s + 2);
+        }
+    const int64_t first = int64_t(mesh.triangleVertices());
+    for (int64_t t = 0; t < mesh.triangleCount; ++t)
+        visit(name++, first + 3 * t, first + 3 * t + 1, first + 3 * t + 2);
+}
+
 // The nearest hit's name: the smallest minimum depth, the first on ties; 0 without hits.
 uint32_t NearestHit(const std::vector<PickHit>& hits);
 // The hits of a selection buffer as the graphics library fills it (name count, minimum and

@@ -139,6 +139,17 @@ void RestoreViewerSettings(ViewerState& state, Profile& profile, RestoreMode mod
     state = fresh;
 }
 
+WindowPlacement ReadStoredPlacement(Profile& profile) {
+    ViewerState s;
+    s.placement = {};
+    struct PlacementOnly : Reader {
+        void Real(const std::string&, float&, bool) {}
+        void Flag(const std::string&, int32_t&, bool) {}
+    };
+    EachValue(s, PlacementOnly{{profile, false}});
+    return s.placement;
+}
+
 void FixSpinAxis(float axis[3]) {
     if (axis[0] == 0 && axis[1] == 0 && axis[2] == 0) axis[0] = 1;
 }

@@ -25,6 +25,9 @@ void RestoreViewerSettings(ViewerState& state, Profile& profile, RestoreMode mod
 // spot cut-offs and exponents; a spin axis of (0, 0, 0) becomes (1, 0, 0).
 void ClampViewerState(ViewerState& state);
 
+// The eleven "Placement.*" values, 0 where one is missing.
+WindowPlacement ReadStoredPlacement(Profile& profile);
+
 // (0, 0, 0) becomes (1, 0, 0).
 void FixSpinAxis(float axis[3]);
 

@@ -38,6 +38,9 @@
 #include "slices/topology_dialog.h"
 #include "slices/view_commands.h"
 #include "slices/view_frames.h"
+#include "viewer3d/messages.h"
+#include "viewer3d/qt/C3DFrame.h"
+#include "viewer3d/qt/C3DView.h"
 #include "volume/anatomy_commands.h"
 #include "volume/class_commands.h"
 #include "worker/qt/CWorkerThreadDialog.h"
@@ -125,6 +128,9 @@ CMainFrame::CMainFrame(CSulcanApp& app, Ui* ui)
       session_(app.StartSession(ui_, *this)),
       mdi_(new QMdiArea(this)) {
     setWindowTitle("SULCAN");
+    session_.storeViewerSettings = [this](const ViewerState& state) {
+        StoreViewerSettings(state, app_.profile());
+    };
     setCentralWidget(mdi_);
     mdi_->setBackground(palette().dark());
     BuildToolBar();
@@ -138,6 +144,7 @@ CMainFrame::~CMainFrame() {
     // The windows go while this is still a main frame: their signals reach it.
     closingProject_ = true;
     disconnect(mdi_, nullptr, this, nullptr);
+    delete viewer_;
     for (CChildFrame* f : ChildFrames()) delete f;
 }
 
@@ -253,11 +260,15 @@ void CMainFrame::BuildMenus() {
         menu->deleteLater();
     }
     viewChecks_.clear();
+    topologyActions_ = {};
+    if (viewer_ && mdi_->currentSubWindow() == viewer_) {
+        BuildViewerMenus(*viewer_);
+        return;
+    }
     const bool open = session_.project() != nullptr;
     BuildFileMenu(open);
     if (open) BuildEditMenu();
     if (open) BuildSliceMenu();
-    topologyActions_ = {};
     if (open) BuildTopologyMenu();
     QMenu* view = menuBar()->addMenu("&View");
     QAction* tb =
@@ -282,15 +293,13 @@ void CMainFrame::BuildMenus() {
         QMenu* overlays = menuBar()->addMenu("&Overlays");
         AddAction(overlays, "&Edit overlay file lists", [this] { RunOverlaySheet(*this); });
         QMenu* threeD = menuBar()->addMenu("&3D");
-        AddAction(threeD, "Open 3D Viewer", nullptr);
+        AddAction(threeD, viewer_ ? msg::viewer::kCloseCommand : msg::viewer::kOpenCommand,
+                  [this] { OpenClose3D(); });
         AddAction(threeD, msg::vis::kBuildCommand, [this] { VisualisationCommand(); });
-        AddMeshActions(threeD);
         QMenu* window = menuBar()->addMenu("&Window");
         AddAction(window, "&Cascade", [this] { mdi_->cascadeSubWindows(); });
         AddAction(window, "&Tile", [this] { mdi_->tileSubWindows(); });
     }
-    // Without a project the 3D menu holds only the mesh files.
-    if (!open) AddMeshActions(menuBar()->addMenu("&3D"));
     QMenu* help = menuBar()->addMenu("&Help");
     AddAction(help, "Help from &WWW",
               [this] { QDesktopServices::openUrl(QUrl(Q(app_.settings().helpUrl()))); });
@@ -539,28 +548,6 @@ void CMainFrame::Classify(SliceViewModel& view) {
     });
 }
 
-void CMainFrame::AddMeshActions(QMenu* menu) {
-    namespace m = msg::mesh_files;
-    menu->addSeparator();
-    AddAction(menu, m::kLoadCommand, [this] { LoadMesh(); });
-    QAction* save = AddAction(menu, m::kSaveCommand, [this] { SaveMesh(); },
-                              SaveMeshEnabled(viewerMesh_));
-    connect(menu, &QMenu::aboutToShow, this,
-            [this, save] { save->setEnabled(SaveMeshEnabled(viewerMesh_)); });
-}
-
-void CMainFrame::LoadMesh() {
-    CSulcanDoc* doc = session_.project();
-    LoadMeshCommand(viewerMesh_, doc ? &doc->settings() : nullptr, ui_,
-                    app_.settings().locations(), WorkerDialogRunner());
-}
-
-void CMainFrame::SaveMesh() {
-    CSulcanDoc* doc = session_.project();
-    SaveMeshCommand(viewerMesh_, doc ? &doc->settings() : nullptr, ui_,
-                    app_.settings().locations(), WorkerDialogRunner());
-}
-
 void CMainFrame::VisualisationCommand() {
     CSulcanDoc* doc = session_.project();
     if (!doc) return;
@@ -573,12 +560,8 @@ void CMainFrame::VisualisationCommand() {
         [](WorkerTask& task, CSulcanDoc& d, Ui& ui, std::unique_ptr<SurfaceMesh>& mesh) {
             MakeBuildVisualisationTask(task, d, ui, mesh);
         });
-    // The mesh goes where the 3D viewer will show it ("Save 3D mesh" can write it meanwhile);
-    // the build's log has said that no viewer opens yet.
-    if (r.mesh && doc->settings().flag(ProjectSettings::Flag::StartViewer)) {
-        viewerMesh_.mesh = std::move(r.mesh);
-        viewerMesh_.Remember("");
-    }
+    if (r.mesh && doc->settings().flag(ProjectSettings::Flag::StartViewer))
+        OpenViewerWithMesh(std::move(r.mesh));
 }
 
 void CMainFrame::SaveSelectedGray() {
@@ -738,6 +721,11 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 
 ProjectWindows CMainFrame::CollectWindows() {
     ProjectWindows w;
+    if (viewer_) {
+        w.viewerOpen = true;
+        w.viewerState = viewer_->model().CurrentState();
+        w.viewerMeshFile = w.viewerState.MeshFileName();
+    }
     const std::vector<CChildFrame*> frames = ChildFrames();
     for (size_t i = 0; i < frames.size(); ++i) {
         w.views.push_back(frames[i]->Record());
@@ -767,7 +755,161 @@ void CMainFrame::SyncViews() {
 }
 
 void CMainFrame::AboutDialog() {
-    ShowAboutDialog(this);
+    ShowAboutDialog(this, glInfo_.vendor, glInfo_.renderer, glInfo_.version);
+}
+
+// ---------------------------------------------------------------- 3D viewer
+
+C3DFrame* CMainFrame::viewer() const {
+    return viewer_;
+}
+
+bool CMainFrame::ViewerOpen() const {
+    return viewer_ != nullptr;
+}
+
+void CMainFrame::CloseViewer() {
+    // Deleted at once: a project load that follows hands its state to the registry after the
+    // viewer has stored its own.
+    delete viewer_;
+}
+
+void CMainFrame::OpenClose3D() {
+    if (viewer_) {
+        CloseViewer();
+        return;
+    }
+    if (C3DFrame* v = CreateViewer(nullptr)) v->LoadMesh();
+}
+
+void CMainFrame::OpenViewerWithMesh(std::unique_ptr<SurfaceMesh> mesh) {
+    CloseViewer();
+    app_.profile().SetString(kSettingsSection, setting::kCurrent3DFile, "");
+    CreateViewer(std::move(mesh));
+}
+
+void CMainFrame::OpenViewer(const std::string& meshFile) {
+    if (viewer_) return;
+    C3DFrame* v = CreateViewer(nullptr);
+    if (!v) return;
+    std::unique_ptr<SurfaceMesh> mesh = ReadProjectMesh(meshFile, [this](const std::string& path) {
+        WorkerTask task;
+        std::unique_ptr<SurfaceMesh> read;
+        MakeLoadVrmlTask(task, path, read);
+        if (WorkerDialogRunner()(task) != WorkerResult::Ok) read.reset();
+        return read;
+    });
+    if (!mesh) return;  // the viewer stays open without a mesh
+    v->model().state().SetMeshFileName(meshFile);
+    v->model().state().reserved = 0;
+    v->SetMesh(std::move(mesh), RestoreMode::Project);
+}
+
+C3DFrame* CMainFrame::CreateViewer(std::unique_ptr<SurfaceMesh> mesh) {
+    ViewerContext c;
+    c.ui = &ui_;
+    c.profile = &app_.profile();
+    c.locations = &app_.settings().locations();
+    c.document = [this] { return session_.project(); };
+    c.cursorPicked = [this] {
+        AppSettings& settings = app_.settings();
+        settings.ForceXyzLock(true);
+        NotifyAllViews(kChangeCursor);
+        settings.ForceXyzLock(false);
+    };
+    c.background = [this] { return app_.settings().colour(kColour3DBackground); };
+    c.runWorker = WorkerDialogRunner();
+    c.helpFromWww = [this] { QDesktopServices::openUrl(QUrl(Q(app_.settings().helpUrl()))); };
+    c.contextMade = [this](const GlInfo& info) { glInfo_ = info; };
+    c.closing = [this] { viewer_ = nullptr; };
+    C3DFrame* v = nullptr;
+    try {
+        v = new C3DFrame(std::move(c));
+    } catch (const std::bad_alloc&) {
+        ui_.Message(msg::viewer::kOutOfMemory);
+        return nullptr;
+    }
+    if (mesh) v->SetMesh(std::move(mesh), RestoreMode::Normal);
+    viewer_ = v;
+    mdi_->addSubWindow(v);
+    connect(v, &QObject::destroyed, this, [this] {
+        if (!closingProject_) BuildMenus();
+    });
+    v->Place();
+    v->view()->setFocus();
+    BuildMenus();
+    return v;
+}
+
+void CMainFrame::RedrawViewerHighlights() {
+    if (viewer_) viewer_->model().CursorChanged();
+}
+
+void CMainFrame::BuildViewerMenus(C3DFrame& v) {
+    namespace m = msg::viewer;
+    const auto add = [&v](QMenu* menu, int id) { menu->addAction(v.action(id)); };
+    const auto watch = [this, &v](QMenu* menu) {
+        connect(menu, &QMenu::aboutToShow, &v, [&v] { v.UpdateActions(); });
+    };
+    QMenu* file = menuBar()->addMenu("&File");
+    watch(file);
+    QMenu* project = file->addMenu(m::kProjectSubmenu);
+    AddAction(project, "&New project", [this] { session_.NewProject(); });
+    AddAction(project, "&Load project", [this] { session_.LoadProject(); });
+    const bool open = session_.project() != nullptr;
+    AddAction(project, "&Save project", [this] { session_.SaveProject(); }, open);
+    AddAction(project, "Save project &as...", [this] { session_.SaveProjectAs(); }, open);
+    AddAction(project, "&Close project", [this] { session_.CloseProject(false); }, open);
+    AddAction(project, "List pro&ject files", [this] { ProjectFilesDialog(); }, open);
+    file->addSeparator();
+    add(file, kCmdLoadMesh);
+    add(file, kCmdSaveMesh);
+    file->addSeparator();
+    add(file, kCmdSaveTiff);
+    add(file, kCmdMakeMovie);
+    file->addSeparator();
+    AddAction(file, m::kCloseMenuItem, [this] { CloseViewer(); });
+    file->addSeparator();
+    AddAction(file, "&Preferences", [this] { RunPreferences(*this); });
+    AddAction(file, m::kFileLocationsMenuItem, [this] { RunFileLocations(*this); });
+    file->addSeparator();
+    AddAction(file, m::kExitMenuItem, [this] { close(); });
+
+    QMenu* lighting = menuBar()->addMenu(m::kLightingMenu);
+    watch(lighting);
+    for (int id : {kCmdEnableLighting, kCmdAddLight, kCmdDeleteAllLights, kCmdShowLights,
+                   kCmdGlossAmbient})
+        add(lighting, id);
+
+    QMenu* view = menuBar()->addMenu("&View");
+    watch(view);
+    QAction* tb =
+        AddAction(view, "&Toolbar", [this] { toolBar_->setVisible(!toolBar_->isVisible()); });
+    tb->setCheckable(true);
+    tb->setChecked(toolBar_->isVisible());
+    QAction* sb = AddAction(view, "&Status Bar",
+                            [this] { statusBar()->setVisible(!statusBar()->isVisible()); });
+    sb->setCheckable(true);
+    sb->setChecked(statusBar()->isVisible());
+    view->addSeparator();
+    add(view, kCmdCurrentSlice);
+    add(view, kCmdCurrentPoint);
+    view->addSeparator();
+    add(view, kCmdOrientationSpin);
+    view->addSeparator();
+    add(view, kCmdPointsOnly);
+    add(view, kCmdSmoothShaded);
+
+    QMenu* window = menuBar()->addMenu("&Window");
+    AddAction(window, "&Cascade", [this] { mdi_->cascadeSubWindows(); });
+    AddAction(window, "&Tile", [this] { mdi_->tileSubWindows(); });
+
+    QMenu* help = menuBar()->addMenu("&Help");
+    add(help, kCmdHowToInteract);
+    add(help, kCmdHowToUseLights);
+    help->addSeparator();
+    add(help, kCmdHelpFromWww);
+    AddAction(help, "&About Sulcan...", [this] { AboutDialog(); });
 }
 
 void CMainFrame::ProjectFilesDialog() {

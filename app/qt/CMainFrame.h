@@ -12,10 +12,12 @@
 #include "app/CSulcanApp.h"
 #include "mesh/mesh_commands.h"
 #include "platform/qt/QtUi.h"
+#include "viewer3d/qt/gl_painter.h"
 #include "worker/WorkerDialogModel.h"
 
 namespace sulcan {
 
+class C3DFrame;
 class CChildFrame;
 class CSulcanView;
 class CToolFrame;
@@ -39,21 +41,26 @@ class CMainFrame : public QMainWindow, public ProjectHost, public DocumentHost {
     CSulcanView* ActiveView() const;
     // Tells the open project's views a change code.
     void NotifyAllViews(int code);
-    // The mesh loaded or saved by the mesh file commands, kept for the 3D viewer to show.
-    ViewerMesh& viewerMesh() { return viewerMesh_; }
+    // The 3D viewer, or null while it is closed.
+    C3DFrame* viewer() const;
+    // "Open 3D Viewer" / "Close 3D Viewer".
+    void OpenClose3D();
+    // The viewer on a mesh just built: any viewer open closes first.
+    void OpenViewerWithMesh(std::unique_ptr<SurfaceMesh> mesh);
 
     // ProjectHost
     bool CreateProjectWindow(CSulcanDoc& doc) override;
     void DestroyProjectWindow() override;
     void ShowProject(CSulcanDoc& doc, int views) override;
     ProjectWindows CollectWindows() override;
-    bool ViewerOpen() const override { return false; }
-    void CloseViewer() override {}
-    void OpenViewer(const std::string&) override {}
+    bool ViewerOpen() const override;
+    void CloseViewer() override;
+    void OpenViewer(const std::string& meshFile) override;
     void ClearStatusPanes() override;
     // DocumentHost
     void ShowCursorStatus(const std::string& text) override;
     void ShowVoiStatus(const std::string& text) override;
+    void RedrawViewerHighlights() override;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,10 +107,10 @@ class CMainFrame : public QMainWindow, public ProjectHost, public DocumentHost {
     void SaveSelectedGray();
     // "Build Visualisation": the parameter sheet, then the build.
     void VisualisationCommand();
-    // "Load &mesh" and "Save 3&D mesh" at the end of `menu`.
-    void AddMeshActions(QMenu* menu);
-    void LoadMesh();
-    void SaveMesh();
+    // The viewer's menu while it is the active child: its own commands and the main window's.
+    void BuildViewerMenus(C3DFrame& viewer);
+    // A new viewer window, titled and placed; null (after "Out of memory") when none is made.
+    C3DFrame* CreateViewer(std::unique_ptr<SurfaceMesh> mesh);
     void Classify(SliceViewModel& view);
     CommandContext Context();
     void AboutDialog();
@@ -121,7 +128,8 @@ class CMainFrame : public QMainWindow, public ProjectHost, public DocumentHost {
     bool closingProject_ = false;
     bool placed_ = false;
     bool animating_ = false;
-    ViewerMesh viewerMesh_;
+    C3DFrame* viewer_ = nullptr;  // cleared by the viewer as it goes
+    GlInfo glInfo_;  // of the last viewer's context; empty before a viewer opened
     std::vector<std::pair<QAction*, ViewCheck>> viewChecks_;
     struct TopologyActions {
         QPointer<QAction> next, previous, fill, remove;

@@ -45,7 +45,8 @@ std::string DisplayCharacteristics(int bitsPerPixel, int planes, const std::stri
            "\nVersion: " + glVersion;
 }
 
-void ShowAboutDialog(QWidget* parent) {
+void ShowAboutDialog(QWidget* parent, const std::string& glVendor, const std::string& glRenderer,
+                     const std::string& glVersion) {
     QDialog dialog(parent);
     dialog.setWindowTitle("About Sulcan");
     auto* layout = new QVBoxLayout(&dialog);
@@ -55,7 +56,8 @@ void ShowAboutDialog(QWidget* parent) {
     auto* group = new QGroupBox("Display characteristics");
     auto* groupLayout = new QVBoxLayout(group);
     const int depth = parent && parent->screen() ? parent->screen()->depth() : 24;
-    groupLayout->addWidget(new QLabel(Q(DisplayCharacteristics(depth, 1, "", "", ""))));
+    groupLayout->addWidget(
+        new QLabel(Q(DisplayCharacteristics(depth, 1, glVendor, glRenderer, glVersion))));
     layout->addWidget(group);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

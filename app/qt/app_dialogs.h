@@ -12,8 +12,9 @@ namespace sulcan {
 class CMainFrame;
 
 // "&About Sulcan...": version, display characteristics and, once the 3D viewer has run, the
-// OpenGL driver.
-void ShowAboutDialog(QWidget* parent);
+// OpenGL driver (empty strings before).
+void ShowAboutDialog(QWidget* parent, const std::string& glVendor, const std::string& glRenderer,
+                     const std::string& glVersion);
 // The text of the "Display characteristics" group.
 std::string DisplayCharacteristics(int bitsPerPixel, int planes, const std::string& glVendor,
                                    const std::string& glRenderer, const std::string& glVersion);

@@ -34,6 +34,7 @@ int RunTopology(const std::vector<std::string>& args, Streams io);
 int RunFillCavities(const std::vector<std::string>& args, Streams io);
 int RunDeleteSatellites(const std::vector<std::string>& args, Streams io);
 int RunBuildMesh(const std::vector<std::string>& args, Streams io);
+int RunRender(const std::vector<std::string>& args, Streams io);
 
 extern const char* const kPhantomHelp;
 extern const char* const kInfoHelp;
@@ -48,6 +49,7 @@ extern const char* const kTopologyHelp;
 extern const char* const kFillCavitiesHelp;
 extern const char* const kDeleteSatellitesHelp;
 extern const char* const kBuildMeshHelp;
+extern const char* const kRenderHelp;
 
 // The whole tool: argv without the program name.
 int RunTool(const std::vector<std::string>& argv, Streams io);

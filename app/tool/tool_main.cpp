@@ -35,6 +35,8 @@ const Command kCommands[] = {
      kDeleteSatellitesHelp, RunDeleteSatellites},
     {"build-mesh", "build the surface mesh of the VOI and save it as .QxM or VRML",
      kBuildMeshHelp, RunBuildMesh},
+    {"render", "draw a mesh as the 3D viewer does and write the picture as TIFF", kRenderHelp,
+     RunRender},
 };
 
 void PrintHelp(std::ostream& out) {

@@ -9,7 +9,6 @@
 
 #include "app/project_messages.h"
 #include "app/qt/CMainFrame.h"
-#include "mesh/mesh_files.h"
 #include "platform/MemoryProfile.h"
 #include "platform/testing/ScriptedUi.h"
 #include "slices/qt/CChildFrame.h"
@@ -101,30 +100,6 @@ TEST_F(MainFrameTest, ClosingTheLastViewClosesTheProjectWhenTheUserAgrees) {
     frame.findChild<QMdiArea*>()->subWindowList().front()->close();
     QApplication::processEvents();
     EXPECT_EQ(frame.session().project(), nullptr);
-}
-
-TEST_F(MainFrameTest, TheMeshFileCommandsKeepTheMeshForTheViewer) {
-    namespace m = msg::mesh_files;
-    SurfaceMesh mesh;
-    mesh.triangleCount = 1;
-    mesh.vertices.resize(3);
-    mesh.vertices[1].x = mesh.vertices[2].y = 1;
-    mesh.bounds = {0, 1, 0, 1, 0, 0};
-    ASSERT_TRUE(WriteQxmFile(mesh, nullptr, dir / "m.QxM"));
-    QAction* save = frame.Action("&3D", m::kSaveCommand);
-    ASSERT_NE(save, nullptr);  // on the 3D menu even without a project
-    EXPECT_FALSE(save->isEnabled());
-
-    ui.ChooseFileAs(dir / "m.QxM");
-    Trigger(m::kLoadCommand);
-    ASSERT_TRUE(frame.viewerMesh().mesh);
-    EXPECT_EQ(frame.viewerMesh().file, dir / "m.QxM");
-    for (QMenu* menu : frame.menuBar()->findChildren<QMenu*>())
-        if (menu->title() == "&3D") emit menu->aboutToShow();
-    ui.ChooseFileAs(dir / "copy").Reply(Answer::Ok);
-    Trigger(m::kSaveCommand);
-    EXPECT_EQ(testing::ReadWholeFile(dir / "copy.QxM"), testing::ReadWholeFile(dir / "m.QxM"));
-    EXPECT_EQ(frame.viewerMesh().file, dir / "copy.QxM");
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "app/AppSettings.h"
 #include "app/qt/CMainFrame.h"
 #include "app/vis_command.h"
+#include "viewer3d/qt/C3DFrame.h"
 #include "mesh/messages.h"
 #include "mesh/qt/CVisSheet.h"
 #include "platform/MemoryProfile.h"
@@ -236,8 +237,10 @@ TEST_F(VisSheetGui, WalkThePagesThenBuildAndSaveTheMesh) {
     EXPECT_EQ(s.decimation().degree, 25);
     EXPECT_EQ(profile.GetInt(kSettingsSection, setting::kVisSheetPage, -1), kVisOutput);
     EXPECT_GT(std::filesystem::file_size(dir / "brain.QxM"), 1000u);
-    ASSERT_TRUE(frame.viewerMesh().mesh);
-    EXPECT_GT(frame.viewerMesh().mesh->TotalTriangles(), 100);
+    // "Start viewer on completion": the viewer shows the new mesh.
+    ASSERT_NE(frame.viewer(), nullptr);
+    ASSERT_NE(frame.viewer()->model().mesh(), nullptr);
+    EXPECT_GT(frame.viewer()->model().mesh()->TotalTriangles(), 100);
 }
 
 }  // namespace

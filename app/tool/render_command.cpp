@@ -1,0 +1,120 @@
+// sulcan-tool render: a mesh drawn as the 3D viewer draws it, off screen, written as TIFF.
+#include <cstdlib>
+#include <ostream>
+#include <sstream>
+
+#include "app/tool/tool_args.h"
+#include "app/tool/tool_commands.h"
+#include "mesh/mesh_files.h"
+#include "platform/format.h"
+#include "slices/tiff_writer.h"
+#include "viewer3d/Viewer3DModel.h"
+#include "viewer3d/qt/offscreen_render.h"
+
+namespace sulcan::tool {
+
+const char* const kRenderHelp =
+    "usage: sulcan-tool render MESH.QxM|MESH.wrl OUT.tif [options]\n"
+    "\n"
+    "Draws a mesh as the 3D viewer shows it, into an off-screen picture of the given size, and\n"
+    "writes it as an RGB TIFF file. The mesh is read as VRML when its name ends in .wrl, else\n"
+    "as a .QxM file. Needs an X display: on a machine without one, run it under xvfb-run.\n"
+    "\n"
+    "options:\n"
+    "  --size WxH          picture size in pixels, each 1..8192 (default 640x480)\n"
+    "  --rotate X,Y,Z      turns about x, y and z in degrees, -360..360 (default 0,0,0)\n"
+    "  --zoom Z            0.01..100 (default 1: the whole mesh)\n"
+    "  --pan X,Y           -50..50, in halves of the mesh's radius (default 0,0)\n"
+    "  --flat              flat shading (default smooth)\n"
+    "  --points            the vertices only\n"
+    "  --background R,G,B  0..255 each (default 0,0,0)\n";
+
+namespace {
+
+constexpr int kMaxRenderSide = 8192;
+
+// "a,b,c" or "aXb" into `count` numbers in lo..hi; an error text, or empty.
+std::string Numbers(const Args& args, const std::string& name, char separator, int count, double lo,
+                    double hi, double* out) {
+    const auto v = args.Value(name);
+    if (!v) return {};
+    std::stringstream items(*v);
+    std::string item;
+    int n = 0;
+    const std::string wanted =
+        "--" + name + " takes " + std::to_string(count) + " numbers in " + Format("%g..%g", lo, hi);
+    while (std::getline(items, item, separator)) {
+        char* end = nullptr;
+        const double parsed = std::strtod(item.c_str(), &end);
+        if (n == count || item.empty() || *end || !(parsed >= lo && parsed <= hi)) return wanted;
+        out[n++] = parsed;
+    }
+    return n == count ? std::string() : wanted;
+}
+
+std::string ParseView(const Args& args, OffscreenView& view) {
+    double size[2] = {640, 480}, rotation[3] = {0, 0, 0}, pan[2] = {0, 0}, zoom = 1;
+    double background[3] = {0, 0, 0};
+    std::string error = Numbers(args, "size", 'x', 2, 1, kMaxRenderSide, size);
+    if (error.empty()) error = Numbers(args, "rotate", ',', 3, -360, 360, rotation);
+    if (error.empty()) error = Numbers(args, "pan", ',', 2, -50, 50, pan);
+    if (error.empty()) error = Numbers(args, "background", ',', 3, 0, 255, background);
+    if (error.empty()) error = args.Real("zoom", 0.01, 100, zoom);
+    if (error.empty() && args.positional().size() != 2) error = "give the mesh and the output file";
+    if (!error.empty()) return error;
+    if (size[0] != int(size[0]) || size[1] != int(size[1])) return "--size takes whole pixels";
+    view.width = int(size[0]), view.height = int(size[1]);
+    ViewerState& s = view.state;
+    for (int a = 0; a < 3; ++a) s.rotation[a] = float(rotation[a]);
+    s.pan[0] = float(pan[0]), s.pan[1] = float(pan[1]);
+    s.zoom = float(zoom);
+    s.smoothShading = args.Has("flat") ? 0 : 1;
+    s.pointsOnly = args.Has("points") ? 1 : 0;
+    view.background = {uint8_t(background[0]), uint8_t(background[1]), uint8_t(background[2])};
+    return {};
+}
+
+}  // namespace
+
+int RunRender(const std::vector<std::string>& argv, Streams io) {
+    Args args;
+    const ArgSpec spec{
+        {"size", "rotate", "zoom", "pan", "background"}, {"help", "flat", "points"}, {}};
+    std::string error = args.Parse(argv, spec);
+    if (args.Has("help")) {
+        io.out << kRenderHelp;
+        return kExitOk;
+    }
+    OffscreenView view;
+    if (error.empty()) error = ParseView(args, view);
+    if (!error.empty()) {
+        io.err << "sulcan-tool render: " << error << "\n" << kRenderHelp;
+        return kExitUsage;
+    }
+    const std::string& in = args.positional()[0];
+    const std::string& out = args.positional()[1];
+    bool vrml = false;
+    const std::unique_ptr<SurfaceMesh> mesh = ReadProjectMesh(in, [&vrml](const std::string& p) {
+        vrml = true;
+        return ReadVrmlFile(p, nullptr);
+    });
+    if (!mesh) {
+        io.err << "sulcan-tool: " << in << ": "
+               << (vrml ? msg::mesh_files::kVrmlLoadError : msg::mesh_files::kReadError) << "\n";
+        return kExitFailure;
+    }
+    const std::optional<RgbImage> image = RenderMeshOffscreen(*mesh, view, error);
+    if (!image) {
+        io.err << "sulcan-tool render: " << error << "\n";
+        return kExitFailure;
+    }
+    if (!WriteTiffFile(*image, out)) {
+        io.err << "sulcan-tool: writing " << out << " failed\n";
+        return kExitFailure;
+    }
+    io.out << "wrote " << out << " (" << view.width << "x" << view.height << ", "
+           << mesh->TotalTriangles() << " triangles)\n";
+    return kExitOk;
+}
+
+}  // namespace sulcan::tool

@@ -1,0 +1,114 @@
+#include "viewer3d/qt/C3DView.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QSurfaceFormat>
+
+#include <chrono>
+
+namespace sulcan {
+
+namespace {
+
+std::optional<ViewerButton> ButtonOf(const QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) return ViewerButton::Left;
+    if (e->button() == Qt::RightButton) return ViewerButton::Right;
+    return std::nullopt;
+}
+
+}  // namespace
+
+int64_t ViewerClockMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+C3DView::C3DView(Viewer3DModel& model, QWidget* parent) : QOpenGLWidget(parent), model_(model) {
+    // Fixed-function OpenGL needs a compatibility context; no multisampling, so that pictures
+    // read back are the pixels drawn.
+    QSurfaceFormat format;
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setDepthBufferSize(24);
+    format.setSamples(0);
+    setFormat(format);
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(32, 32);
+}
+
+void C3DView::initializeGL() {
+    SetUpViewerContext();
+    if (contextMade) contextMade(ReadGlInfo());
+}
+
+void C3DView::resizeGL(int w, int h) {
+    model_.Resize(w, h);
+}
+
+void C3DView::paintGL() {
+    const bool wait = model_.PaintShowsWaitCursor();
+    if (wait) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const int64_t start = ViewerClockMs();
+    PaintViewerScene(model_.BeginPaint(background ? background() : Rgb{}));
+    const int64_t end = ViewerClockMs();
+    if (wait) QGuiApplication::restoreOverrideCursor();
+    model_.EndPaint(start, end);
+}
+
+uint32_t C3DView::PickAt(int x, int y) {
+    if (!model_.mesh()) return 0;
+    makeCurrent();
+    const qreal ratio = devicePixelRatioF();
+    const int w = int(width() * ratio), h = int(height() * ratio);
+    const PaintScene scene = MakePaintScene(model_.mesh(), model_.camera(), model_.state(), Rgb{});
+    const uint32_t name = PickTriangleName(scene, int(x * ratio), h - int(y * ratio), w, h);
+    doneCurrent();
+    return name;
+}
+
+void C3DView::Pick(int x, int y) {
+    if (!model_.CanPick()) return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const uint32_t name = PickAt(x, y);
+    QGuiApplication::restoreOverrideCursor();
+    model_.ApplyPick(name);
+}
+
+void C3DView::mousePressEvent(QMouseEvent* e) {
+    if (const auto b = ButtonOf(e))
+        model_.ButtonDown(*b, int(e->position().x()), int(e->position().y()));
+}
+
+void C3DView::mouseReleaseEvent(QMouseEvent* e) {
+    if (const auto b = ButtonOf(e))
+        model_.ButtonUp(*b, int(e->position().x()), int(e->position().y()));
+}
+
+void C3DView::mouseMoveEvent(QMouseEvent* e) {
+    model_.MouseMove(int(e->position().x()), int(e->position().y()));
+}
+
+void C3DView::mouseDoubleClickEvent(QMouseEvent* e) {
+    const int x = int(e->position().x()), y = int(e->position().y());
+    if (e->button() == Qt::RightButton) {
+        model_.RightDoubleClick(x, y);
+    } else if (e->button() == Qt::LeftButton) {
+        if (const int light = model_.LightAt(x, y)) {
+            if (editLight) editLight(light);
+        } else {
+            Pick(x, y);
+        }
+    }
+}
+
+void C3DView::focusInEvent(QFocusEvent* e) {
+    QOpenGLWidget::focusInEvent(e);
+    model_.SetActive(true);
+}
+
+void C3DView::focusOutEvent(QFocusEvent* e) {
+    QOpenGLWidget::focusOutEvent(e);
+    // An open menu leaves the keyboard with the view as far as the spin is concerned.
+    if (e->reason() != Qt::PopupFocusReason) model_.SetActive(false);
+}
+
+}  // namespace sulcan

@@ -1,0 +1,31 @@
+#pragma once
+// The viewer's drawing with fixed-function OpenGL, shared by the window and the off-screen
+// renderer: one place for the paint and the selection pass. Every call needs a current
+// compatibility-profile context.
+#include <cstdint>
+#include <string>
+
+#include "viewer3d/paint_scene.h"
+
+namespace sulcan {
+
+// The context's set-up on creation: depth test, counter-clockwise front faces, back faces
+// culled, vertex colours driving the material's ambient and diffuse colour, a white specular.
+void SetUpViewerContext();
+
+// Clears to the background and draws the scene: projection, lights in eye coordinates, the
+// model matrix, the separate triangles in one draw and every strip in its own, the highlight
+// boxes. Returns when the drawing is finished, so that its time can be measured.
+void PaintViewerScene(const PaintScene& scene);
+
+// The selection pass at (x, y) of a viewport of width × height pixels, y counted from its
+// bottom, through a 2 × 2 pixel pick region: the name of the nearest triangle, 0 when none is
+// hit.
+uint32_t PickTriangleName(const PaintScene& scene, int x, int y, int width, int height);
+
+struct GlInfo {
+    std::string vendor, renderer, version, extensions;
+};
+GlInfo ReadGlInfo();
+
+}  // namespace sulcan
