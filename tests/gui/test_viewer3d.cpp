@@ -378,6 +378,12 @@ TEST_F(ViewerTest, MenuToolbarAndCommands) {
     EXPECT_NE(frame.Action("&3D", msg::viewer::kCloseCommand), nullptr);
     frame.findChild<QMdiArea*>()->setActiveSubWindow(&v);
     QApplication::processEvents();
+    // Maximising fills the client area with an ordinary window.
+    v.showMaximized();
+    QTest::qWait(20);
+    EXPECT_FALSE(v.isMaximized());
+    EXPECT_EQ(v.geometry(), frame.findChild<QMdiArea*>()->viewport()->rect());
+    v.setGeometry(30, 40, 400, 300);
     Trigger(msg::viewer::kCloseMenuItem);
     EXPECT_EQ(frame.viewer(), nullptr);
     QApplication::processEvents();
@@ -387,6 +393,7 @@ TEST_F(ViewerTest, MenuToolbarAndCommands) {
     ui.CancelFile();
     Trigger(msg::viewer::kOpenCommand);
     ASSERT_NE(frame.viewer(), nullptr);
+    EXPECT_EQ(frame.viewer()->geometry(), QRect(30, 40, 400, 300));  // where it was closed
     EXPECT_EQ(frame.viewer()->model().mesh(), nullptr);
     EXPECT_FALSE(frame.viewer()->action(kCmdSaveMesh)->isEnabled());
     EXPECT_EQ(Text(At(Picture(), 5, 5)), Text(kBackground));
