@@ -9,6 +9,7 @@
 #include "mesh/isosurface.h"
 #include "mesh/mesh_files.h"
 #include "mesh/messages.h"
+#include "mesh/overlay_colouring.h"
 #include "mesh/post_process.h"
 #include "mesh/surface_volume.h"
 #include "platform/Ui.h"
@@ -27,6 +28,7 @@ struct StageRange {
     int low, high;
 };
 constexpr StageRange kIsosurfaceStage{0, 8};
+constexpr StageRange kOverlayStage{9, 11};
 constexpr StageRange kSmoothing1Stage{12, 36};
 constexpr StageRange kDecimationStage{37, 85};
 constexpr StageRange kSmoothing2Stage{86, 90};
@@ -114,6 +116,20 @@ WorkingMesh IsosurfaceStage(Solid& solid, const ProjectSettings& s, Ui& ui, Work
     return mesh;
 }
 
+// The overlay colours when an overlay flag asks for them; false when the job must end.
+bool OverlayStage(vtkPolyData* mesh, Solid& solid, const CSulcanDoc& doc, Ui& ui,
+                  WorkerTask& task) {
+    const ProjectSettings& s = doc.settings();
+    if (!OverlaysAsked(s)) return true;
+    SetStage(task, kOverlayStage);
+    task.PostText(msg::kLoadingOverlaysForMesh);
+    // the flags that ask for overlays also had the graph read
+    if (!solid.graph) return false;
+    return ColourMeshWithOverlays(s, doc.dims(), mesh, solid.volume, solid.layers, *solid.graph,
+                                  ui, TaskLink{&task}) &&
+           !task.CancelRequested();
+}
+
 // One smoothing step unless skipped; false when the job must end.
 bool SmoothingStage(WorkingMesh& mesh, const SmoothingParameters& p, StageRange range, Ui& ui,
                     WorkerTask& task) {
@@ -183,8 +199,7 @@ std::unique_ptr<SurfaceMesh> BuildVisualisation(CSulcanDoc& doc, Ui& ui, WorkerT
     if (!solid) return nullptr;
     WorkingMesh mesh = IsosurfaceStage(*solid, s, ui, task);
     if (!mesh) return nullptr;
-    // The overlay colouring (its stage 9..11) is not part of this version.
-    if (OverlaysAsked(s)) task.PostText(msg::kOverlaysUnavailable);
+    if (!OverlayStage(mesh, *solid, doc, ui, task)) return nullptr;
     const uint32_t origin = solid->volume.origin;
     solid.reset();
 

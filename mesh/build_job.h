@@ -21,8 +21,7 @@ struct BuildSummary {
 
 // The job: every stage, log line and failure message in order; the mesh, or nothing after a
 // failure or a cancel. Saves the mesh when the project asks for it (a failed save is reported
-// and the mesh is still returned). The overlay colours are not part of this version: the log
-// says so where they would run.
+// and the mesh is still returned).
 std::unique_ptr<SurfaceMesh> BuildVisualisation(CSulcanDoc& doc, Ui& ui, WorkerTask& task,
                                                 BuildSummary* summary = nullptr);
 

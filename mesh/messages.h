@@ -28,8 +28,6 @@ inline constexpr const char* kBuildFinished = "Finished...\n";
 inline constexpr const char* kBuildCancelled = "Cancelled...\n";
 
 // Stages of this version that stand in for the ones still to come.
-inline constexpr const char* kOverlaysUnavailable =
-    "Overlay colours are not available in this version: the mesh is built without them\n";
 // Posted before "Finished..." when the project asks for the viewer; the command then opens none.
 inline constexpr const char* kNoViewerAvailable =
     "No 3D viewer is available in this version: the mesh is not shown\n";
@@ -50,6 +48,19 @@ inline constexpr const char* kIsosurfaceDone = "Done - %d triangles\n";
 inline constexpr const char* kErrorGeneratingIsosurface = "Error generating isosurface!";
 inline constexpr const char* kCannotGenerateStructuredPoints =
     "Error - cannot generate structured points";
+
+// ---- overlay colouring
+inline constexpr const char* kLoadingOverlaysForMesh = "Loading overlays and applying to mesh...\n";
+inline constexpr const char* kReadingRoiOverlays = "Reading ROI overlay files\n";
+inline constexpr const char* kReadingFunctionalOverlays = "Reading Functional overlay files\n";
+inline constexpr const char* kReadingCutOverlays = "Reading Cut overlay files\n";
+inline constexpr const char* kClippingFunctional = "Clipping functional overlay to ROIs\n";
+inline constexpr const char* kInsertingOverlays = "Inserting overlays into color volume\n";
+inline constexpr const char* kMigratingOverlays =
+    "Migrating overlays from layer 1 to other gray matter layers\n";
+inline constexpr const char* kGrowingOverlays = "Growing overlays by %d voxels\n";
+inline constexpr const char* kAssigningOverlayColours = "Assigning overlay colors to mesh\n";
+inline constexpr const char* kErrorAssigningColours = "Error while assigning colors to mesh!";
 
 // ---- vertex arrays
 inline constexpr const char* kCalculatingNormals = "Calculating normals...\n";

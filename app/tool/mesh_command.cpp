@@ -27,7 +27,7 @@ const char* const kBuildMeshHelp =
     "other name in the binary .QxM format. With a project, its anatomy, classification (and\n"
     "VOI) and visualisation parameters are used, and the mesh goes to the project's output\n"
     "file unless --out names another. With ANAT CLASS the default parameters apply, changed by\n"
-    "the options below. The overlay colours are not part of this version.\n"
+    "the options below.\n"
     "Ctrl+C cancels.\n"
     "\n"
     "options:\n"
@@ -40,6 +40,13 @@ const char* const kBuildMeshHelp =
     "  --no-smoothing1   skip the smoothing before the decimation\n"
     "  --no-smoothing2   skip the smoothing after the decimation\n"
     "  --no-curvature    plain white instead of brightness from the local curvature\n"
+    "  --roi F, --functional F, --cut F  colour the mesh with the points of overlay file F\n"
+    "                    (repeatable; needs --gray, whose layer 1 the points mostly lie in)\n"
+    "  --clip            functional points only where an ROI point lies (reads the ROIs)\n"
+    "  --migration M     0 layer-1 points only, 1 and migrate them out through the gray\n"
+    "                    layers, 2 points in any voxel, 3 any voxel and migrate (default 3)\n"
+    "  --grow N          grow the overlays by N voxels into uncoloured ones, 0..50 (default 0)\n"
+    "  --depth D         how far the curvature darkens overlay colours, 0..1 (default 0.5)\n"
     "  --json            machine-readable output\n";
 
 namespace {
@@ -70,6 +77,35 @@ bool ParseVoxelSize(const std::string& text, float v[3]) {
     return in.peek() == std::char_traits<char>::eof();
 }
 
+// The overlay lists and their switches; an error text or "".
+std::string ApplyOverlayOptions(const Args& args, ProjectSettings& s) {
+    const std::pair<const char*, OverlayList> lists[] = {
+        {"roi", OverlayList::Roi}, {"functional", OverlayList::Functional},
+        {"cut", OverlayList::Cut}};
+    for (const auto& [option, list] : lists) {
+        if (!args.Has(option)) continue;
+        // the colours are placed through the gray layers of the graph file
+        if (!args.Has("gray")) return std::string("--") + option + " needs --gray";
+        for (const std::string& file : args.Values(option))
+            if (!s.AddListEntry(list, MakeAbsolutePath(file, "")))
+                return std::string("too many --") + option + " files";
+    }
+    s.SetFlag(Flag::OverlayRois, args.Has("roi"));
+    s.SetFlag(Flag::OverlayFunctional, args.Has("functional"));
+    s.SetFlag(Flag::OverlayCuts, args.Has("cut"));
+    s.SetFlag(Flag::ClipFunctionalToRois, args.Has("clip"));
+    long value = s.migrationMode();
+    if (std::string e = args.Int("migration", 0, 3, value); !e.empty()) return e;
+    s.SetMigrationMode(int32_t(value));
+    value = s.growVoxels();
+    if (std::string e = args.Int("grow", 0, 50, value); !e.empty()) return e;
+    s.SetGrowVoxels(int32_t(value));
+    double depth = s.modulationDepth();
+    if (std::string e = args.Real("depth", 0, 1, depth); !e.empty()) return e;
+    s.SetModulationDepth(float(depth));
+    return {};
+}
+
 // The parameters of the ANAT CLASS form over the defaults; an error text or "".
 std::string ApplyOptions(const Args& args, ProjectSettings& s) {
     long layers = 0;
@@ -88,6 +124,7 @@ std::string ApplyOptions(const Args& args, ProjectSettings& s) {
             return "bad --voxel-size " + *text + " (three sizes 0.1..10)";
     }
     if (args.Has("cube-faces")) s.SetIsosurfacer(0);
+    if (std::string e = ApplyOverlayOptions(args, s); !e.empty()) return e;
     if (args.Has("no-curvature")) s.SetFlag(Flag::CurvatureBrightness, 0);
     SmoothingParameters p = s.smoothing1();
     p.skip = args.Has("no-smoothing1") ? 1 : p.skip;
@@ -134,10 +171,11 @@ void ReportMesh(const SurfaceMesh& mesh, const BuildSummary& summary, const Proj
 int RunBuildMesh(const std::vector<std::string>& argv, Streams io) {
     Args args;
     std::string error = args.Parse(
-        argv, ArgSpec{{"out", "gray", "layers", "voxel-size"},
-                      {"cube-faces", "no-smoothing1", "no-smoothing2", "no-curvature", "json",
-                       "help"},
-                      {}});
+        argv, ArgSpec{{"out", "gray", "layers", "voxel-size", "roi", "functional", "cut",
+                       "migration", "grow", "depth"},
+                      {"cube-faces", "no-smoothing1", "no-smoothing2", "no-curvature", "clip",
+                       "json", "help"},
+                      {"roi", "functional", "cut"}});
     if (args.Has("help")) {
         io.out << kBuildMeshHelp;
         return kExitOk;
@@ -148,7 +186,8 @@ int RunBuildMesh(const std::vector<std::string>& argv, Streams io) {
         error = "give PROJECT.qxp or ANAT CLASS OUT";
     if (error.empty() && fromProject)
         for (const char* o : {"gray", "layers", "voxel-size", "cube-faces", "no-smoothing1",
-                              "no-smoothing2", "no-curvature"})
+                              "no-smoothing2", "no-curvature", "roi", "functional", "cut",
+                              "clip", "migration", "grow", "depth"})
             if (args.Has(o)) error = std::string("--") + o + " goes with ANAT CLASS, not a project";
     if (error.empty() && !fromProject && args.Has("out"))
         error = "--out goes with a project; give OUT after ANAT CLASS";

@@ -11,9 +11,12 @@
 #include "mesh/surface_volume.h"
 #include "platform/format.h"
 #include "platform/testing/ScriptedUi.h"
+#include "segment/gray_graph.h"
+#include "segment/gray_grower.h"
 #include "tests/mesh/mesh_support.h"
 #include "tests/support/temp_dir.h"
 #include "volume/CSulcanDoc.h"
+#include "volume/phantom.h"
 
 namespace sulcan {
 namespace {
@@ -274,7 +277,7 @@ TEST_F(BuildJob, GrayLayersZeroLeavesTheGraphFileAlone) {
         EXPECT_TRUE(Run());
         EXPECT_FALSE(sink.HasText(msg::kReadingGrayGraph));
     }
-    // an overlay flag reads it, adds nothing and says that the colours are not there yet
+    // an overlay flag reads it and adds nothing; the colouring runs on a list without files
     UseGrayFile(GrayFile({}), 0);
     settings().SetFlag(Flag::OverlayRois, 1);
     EXPECT_TRUE(Run());
@@ -284,7 +287,7 @@ TEST_F(BuildJob, GrayLayersZeroLeavesTheGraphFileAlone) {
     EXPECT_EQ(std::vector<std::string>(from, from + 3),
               (std::vector<std::string>{msg::kReadingGrayGraph, msg::kNotAddingGrayLayers,
                                         Format(msg::kAllGrayVoxelsAdded, 0)}));
-    EXPECT_TRUE(sink.HasText(msg::kOverlaysUnavailable));
+    EXPECT_TRUE(sink.HasText(msg::kLoadingOverlaysForMesh));
 }
 
 TEST_F(BuildJob, UnsmoothedCubeFacesSitOnHalfVoxelsInMillimetres) {
@@ -378,6 +381,93 @@ TEST_F(BuildJob, DecimationReachesTheTargetWithinItsStageAndStopsOnCancel) {
     EXPECT_TRUE(sink.HasText(msg::kDecimatingMesh));
     for (const std::string& t : sink.texts()) EXPECT_EQ(t.find("Reduced"), std::string::npos);
     EXPECT_EQ(sink.texts().back(), msg::kBuildCancelled);
+}
+
+TEST_F(BuildJob, OverlayColoursReachThePhantomsSurface) {
+    PhantomOptions o;
+    o.size = 32;
+    const Phantom phantom = MakePhantom(o);
+    doc.StartNewProject({}, phantom.dims);
+    doc.classificationData() = phantom.labels;
+    ASSERT_EQ(GrowGrayMatter(doc, ui, VoiBox::Whole(doc.dims()), 3, nullptr), GrowResult::Grown);
+    const GrayGraph& graph = *doc.grayGraph();
+    ASSERT_GT(graph.nodeCount(), 0);
+    const GrayNode& first = graph.nodes.front();
+    ASSERT_GT(SelectGrayComponent(doc, ui, first.x, first.y, first.z, true), 0);
+    ui.Reply(Answer::Ok);  // "... gray matter nodes saved to: ..."
+    ASSERT_EQ(SaveSelectedGray(doc, ui, dir / "g.gray", nullptr), 1);
+    const size_t savePrompts = ui.prompts().size();
+    // an ROI over the layer-1 voxels of the low x half
+    std::string roi = "1\n200 40 90\n";
+    for (const GrayNode& n : graph.nodes)
+        if (n.layer == 1 && n.x < 16) roi += Format("%d %d %d 1\n", n.x, n.y, n.z);
+    testing::WriteWholeFile(dir / "roi.txt", roi);
+
+    ProjectSettings& s = settings();
+    s.SetProjectPath(dir / "p.qxp");
+    s.SetFileName(ProjectFile::GrayGraph, dir / "g.gray");
+    s.AddListEntry(OverlayList::Roi, dir / "roi.txt");
+    s.SetFlag(Flag::OverlayRois, 1);
+    s.SetFlag(Flag::CurvatureBrightness, 0);  // the overlay colour unchanged
+    s.SetFlag(Flag::SaveOutput, 0);
+    s.SetVoxelSize(1, 1, 1);
+    s.SetFlag(Flag::StartViewer, 0);
+    // Vertices in the ROI's colour, and whether every other one is plain white and every
+    // coloured one lies on the ROI's side.
+    struct Colours {
+        size_t coloured = 0;
+        bool othersWhite = true, onItsSide = true;
+    };
+    auto build = [&](int32_t layers, int32_t mode) {
+        s.SetGrayLayers(layers);
+        s.SetMigrationMode(mode);
+        auto mesh = Run();
+        Colours c;
+        EXPECT_TRUE(mesh);
+        if (!mesh) return c;
+        for (const MeshVertex& v : mesh->vertices) {
+            if (v.red == 200 && v.green == 40 && v.blue == 90) {
+                ++c.coloured;
+                c.onItsSide = c.onItsSide && v.x < 18;
+            } else {
+                c.othersWhite = c.othersWhite && v.red == 255 && v.green == 255 && v.blue == 255;
+            }
+        }
+        return c;
+    };
+
+    const Colours boundary = build(0, 0);  // the white/gray boundary, layer 1 only
+    EXPECT_GT(boundary.coloured, 50u);
+    EXPECT_TRUE(boundary.othersWhite);
+    EXPECT_TRUE(boundary.onItsSide);
+    const auto texts = sink.texts();
+    const auto from = std::find(texts.begin(), texts.end(), msg::kLoadingOverlaysForMesh);
+    ASSERT_NE(from, texts.end());
+    ASSERT_LE(from + 5, texts.end());
+    EXPECT_EQ(std::vector<std::string>(from, from + 5),
+              (std::vector<std::string>{msg::kLoadingOverlaysForMesh, msg::kReadingRoiOverlays,
+                                        msg::kInsertingOverlays, msg::kAssigningOverlayColours,
+                                        msg::kSmoothingMesh}));
+    bool inStage = false;
+    for (const WorkerPost& p : sink.posts) {
+        if (p.message == WM_WORKER_TEXT)
+            inStage = p.text == msg::kLoadingOverlaysForMesh ||
+                      (inStage && p.text != msg::kSmoothingMesh);
+        if (inStage && p.message == WM_WORKER_PROGRESS) {
+            EXPECT_GE(p.value, 9);
+            EXPECT_LE(p.value, 11);
+        }
+    }
+
+    // the surface between layers 2 and 3 takes the colours only once they migrate out
+    const Colours unmigrated = build(2, 0);
+    const Colours migrated = build(2, 1);
+    EXPECT_TRUE(migrated.othersWhite);
+    EXPECT_TRUE(migrated.onItsSide);
+    EXPECT_GT(migrated.coloured, 50u);
+    EXPECT_GT(migrated.coloured, 2 * unmigrated.coloured);
+    EXPECT_TRUE(sink.HasText(msg::kMigratingOverlays));
+    EXPECT_EQ(ui.prompts().size(), savePrompts);  // no message from the builds
 }
 
 TEST_F(BuildJob, ABallGivesAClosedSurface) {

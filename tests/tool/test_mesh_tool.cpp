@@ -81,6 +81,43 @@ TEST_F(MeshTool, BuildsWithTheProjectsParameters) {
     EXPECT_NE(r.err.find("Error: Unable to read gray matter from file"), std::string::npos);
 }
 
+TEST_F(MeshTool, ColoursTheMeshWithOverlayFiles) {
+    // a graph of one node far from the white matter, and an ROI of every voxel with x 8..15
+    const std::string gray = dir / "p.gray", roi = dir / "roi.txt", out = dir / "m.QxM";
+    std::string bytes;
+    for (int32_t v : {32, 32, 32, 1, 0, 1, 1, 1, 0, 0, 1})
+        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(char(uint32_t(v) >> shift));
+    testing::WriteWholeFile(gray, bytes);
+    std::string points = "% the slab\n1\n200 40 90\n";
+    for (int z = 0; z < 32; ++z)
+        for (int y = 0; y < 32; ++y)
+            for (int x = 8; x <= 15; ++x)
+                points += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) +
+                          " 1\n";
+    testing::WriteWholeFile(roi, points);
+    ToolRun r = Tool({"build-mesh", anat, cls, out, "--cube-faces", "--gray", gray, "--layers",
+                      "0", "--roi", roi, "--migration", "2", "--grow", "1", "--depth", "0.25",
+                      "--voxel-size", "1,1,1", "--no-curvature", "--no-smoothing1",
+                      "--no-smoothing2"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* line : {msg::kLoadingOverlaysForMesh, msg::kReadingRoiOverlays,
+                             msg::kInsertingOverlays, "Growing overlays by 1 voxels\n",
+                             msg::kAssigningOverlayColours})
+        EXPECT_NE(r.err.find(line), std::string::npos) << line;
+    auto mesh = ReadQxmFile(out);
+    ASSERT_TRUE(mesh);
+    size_t coloured = 0;
+    for (const MeshVertex& v : mesh->vertices) {
+        if (v.red == 255 && v.green == 255 && v.blue == 255) continue;
+        ASSERT_TRUE(v.red == 200 && v.green == 40 && v.blue == 90);
+        // the slab grown by one voxel, and the faces around it
+        EXPECT_GE(v.x, 6.5f);
+        EXPECT_LE(v.x, 16.5f);
+        ++coloured;
+    }
+    EXPECT_GT(coloured, 100u);
+}
+
 TEST_F(MeshTool, UsageErrors) {
     const std::vector<std::string> bad[] = {
         {"build-mesh"},
@@ -91,6 +128,11 @@ TEST_F(MeshTool, UsageErrors) {
         {"build-mesh", "a.dat", "a.class", "m.QxM", "--gray", "g.gray", "--layers", "51"},
         {"build-mesh", "a.dat", "a.class", "m.QxM", "--voxel-size", "0.05,1,1"},
         {"build-mesh", "a.dat", "a.class", "m.QxM", "--voxel-size", "1,1"},
+        {"build-mesh", "a.dat", "a.class", "m.QxM", "--roi", "r.txt"},
+        {"build-mesh", "a.dat", "a.class", "m.QxM", "--gray", "g.gray", "--migration", "4"},
+        {"build-mesh", "a.dat", "a.class", "m.QxM", "--gray", "g.gray", "--grow", "51"},
+        {"build-mesh", "a.dat", "a.class", "m.QxM", "--gray", "g.gray", "--depth", "1.5"},
+        {"build-mesh", "p.qxp", "--clip"},
     };
     for (const auto& args : bad) EXPECT_EQ(Tool(args).code, 2) << args.back();
     EXPECT_EQ(Tool({"build-mesh", dir / "none.qxp"}).code, 1);
