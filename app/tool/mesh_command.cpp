@@ -39,6 +39,8 @@ const char* const kBuildMeshHelp =
     "  --voxel-size X,Y,Z  millimetres per voxel, each 0.1..10 (default 0.9375,0.9375,1.2)\n"
     "  --no-smoothing1   skip the smoothing before the decimation\n"
     "  --no-smoothing2   skip the smoothing after the decimation\n"
+    "  --target-triangles N  decimate towards N triangles (default 15000)\n"
+    "  --no-decimation   skip the decimation\n"
     "  --no-curvature    plain white instead of brightness from the local curvature\n"
     "  --roi F, --functional F, --cut F  colour the mesh with the points of overlay file F\n"
     "                    (repeatable; needs --gray, whose layer 1 the points mostly lie in)\n"
@@ -132,6 +134,12 @@ std::string ApplyOptions(const Args& args, ProjectSettings& s) {
     p = s.smoothing2();
     p.skip = args.Has("no-smoothing2") ? 1 : p.skip;
     s.SetSmoothing2(p);
+    DecimationParameters d = s.decimation();
+    long target = d.targetTriangles;
+    if (std::string e = args.Int("target-triangles", 0, 100000000, target); !e.empty()) return e;
+    d.targetTriangles = int32_t(target);
+    d.skip = args.Has("no-decimation") ? 1 : d.skip;
+    s.SetDecimation(d);
     return {};
 }
 
@@ -172,9 +180,9 @@ int RunBuildMesh(const std::vector<std::string>& argv, Streams io) {
     Args args;
     std::string error = args.Parse(
         argv, ArgSpec{{"out", "gray", "layers", "voxel-size", "roi", "functional", "cut",
-                       "migration", "grow", "depth"},
+                       "migration", "grow", "depth", "target-triangles"},
                       {"cube-faces", "no-smoothing1", "no-smoothing2", "no-curvature", "clip",
-                       "json", "help"},
+                       "no-decimation", "json", "help"},
                       {"roi", "functional", "cut"}});
     if (args.Has("help")) {
         io.out << kBuildMeshHelp;
@@ -187,7 +195,8 @@ int RunBuildMesh(const std::vector<std::string>& argv, Streams io) {
     if (error.empty() && fromProject)
         for (const char* o : {"gray", "layers", "voxel-size", "cube-faces", "no-smoothing1",
                               "no-smoothing2", "no-curvature", "roi", "functional", "cut",
-                              "clip", "migration", "grow", "depth"})
+                              "clip", "migration", "grow", "depth", "target-triangles",
+                              "no-decimation"})
             if (args.Has(o)) error = std::string("--") + o + " goes with ANAT CLASS, not a project";
     if (error.empty() && !fromProject && args.Has("out"))
         error = "--out goes with a project; give OUT after ANAT CLASS";

@@ -118,6 +118,22 @@ TEST_F(MeshTool, ColoursTheMeshWithOverlayFiles) {
     EXPECT_GT(coloured, 100u);
 }
 
+TEST_F(MeshTool, TheDecimationFollowsItsOptions) {
+    auto triangles = [&](std::vector<std::string> options, bool decimates) {
+        std::vector<std::string> args = {"build-mesh", anat, cls, dir / "m.QxM"};
+        args.insert(args.end(), options.begin(), options.end());
+        ToolRun r = Tool(args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err.find(msg::kDecimatingMesh) != std::string::npos, decimates);
+        auto mesh = ReadQxmFile(dir / "m.QxM");
+        return mesh ? mesh->TotalTriangles() : -1;
+    };
+    const int64_t all = triangles({"--no-decimation"}, false);
+    const int64_t reduced = triangles({"--target-triangles", "300"}, true);
+    EXPECT_GT(reduced, 0);
+    EXPECT_LT(reduced, all / 2);
+}
+
 TEST_F(MeshTool, UsageErrors) {
     const std::vector<std::string> bad[] = {
         {"build-mesh"},
@@ -128,6 +144,7 @@ TEST_F(MeshTool, UsageErrors) {
         {"build-mesh", "a.dat", "a.class", "m.QxM", "--gray", "g.gray", "--layers", "51"},
         {"build-mesh", "a.dat", "a.class", "m.QxM", "--voxel-size", "0.05,1,1"},
         {"build-mesh", "a.dat", "a.class", "m.QxM", "--voxel-size", "1,1"},
+        {"build-mesh", "a.dat", "a.class", "m.QxM", "--target-triangles", "-1"},
         {"build-mesh", "a.dat", "a.class", "m.QxM", "--roi", "r.txt"},
         {"build-mesh", "a.dat", "a.class", "m.QxM", "--gray", "g.gray", "--migration", "4"},
         {"build-mesh", "a.dat", "a.class", "m.QxM", "--gray", "g.gray", "--grow", "51"},
