@@ -239,8 +239,6 @@ void MakeTask(WorkerTask& task, CSulcanDoc& doc, Ui& ui, std::unique_ptr<Surface
             t.PostCancelled();
             return 0u;
         }
-        if (result && doc.settings().flag(Flag::StartViewer))
-            t.PostText(msg::kNoViewerAvailable);
         t.PostText(result ? msg::kBuildFinished : msg::kBuildCancelled);
         t.PostFinished();
         return unsigned(result != nullptr);

@@ -26,9 +26,8 @@ std::unique_ptr<SurfaceMesh> BuildVisualisation(CSulcanDoc& doc, Ui& ui, WorkerT
                                                 BuildSummary* summary = nullptr);
 
 // Fills a task record ("Building 3D visualisation") that runs BuildVisualisation, posts
-// "Finished..." or "Cancelled..." and its final message, and leaves the mesh in `result`.
-// When the project asks for the viewer, the log says first that none is available yet
-// (msg::kNoViewerAvailable): the command opens no viewer.
+// "Finished..." or "Cancelled..." and its final message, and leaves the mesh in `result` (the
+// main window opens the viewer on it when the project asks for that).
 void MakeBuildVisualisationTask(WorkerTask& task, CSulcanDoc& doc, Ui& ui,
                                 std::unique_ptr<SurfaceMesh>& result);
 // The same task, telling `summary` what became of the output.

@@ -27,11 +27,6 @@ inline constexpr const char* kElapsedTime = "Elapsed time %d:%02d:%02d\n";
 inline constexpr const char* kBuildFinished = "Finished...\n";
 inline constexpr const char* kBuildCancelled = "Cancelled...\n";
 
-// Stages of this version that stand in for the ones still to come.
-// Posted before "Finished..." when the project asks for the viewer; the command then opens none.
-inline constexpr const char* kNoViewerAvailable =
-    "No 3D viewer is available in this version: the mesh is not shown\n";
-
 // ---- the build job: message boxes
 inline constexpr const char* kVoiIsEmpty = "VOI is empty!";
 inline constexpr const char* kMeshOutOfMemory = "Out of memory!";

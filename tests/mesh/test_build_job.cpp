@@ -195,7 +195,6 @@ TEST_F(BuildJob, LogOfAWholeBuild) {
         msg::kSavingOutput,
         Format(msg::kBytesWritten, int(bytes), "out.QxM"),
         "Elapsed time 0:00:*",
-        msg::kNoViewerAvailable,
         msg::kBuildFinished,
     };
     ASSERT_EQ(texts.size(), expected.size());

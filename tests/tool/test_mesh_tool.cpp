@@ -46,7 +46,6 @@ TEST_F(MeshTool, BuildsFromTheVolumesWithOptions) {
     for (const char* line : {"Adding 1 gray layer from file", msg::kCubeFacesLog,
                              msg::kDecimatingMesh, "Reduced mesh to", "bytes written to"})
         EXPECT_NE(r.err.find(line), std::string::npos) << line;
-    EXPECT_EQ(r.err.find(msg::kNoViewerAvailable), std::string::npos);
     auto mesh = ReadQxmFile(out);
     ASSERT_TRUE(mesh);
     EXPECT_NE(r.out.find("triangles: " + std::to_string(mesh->TotalTriangles()) + "\n"),
