@@ -23,8 +23,7 @@ VisCommandResult BuildVisualisationCommand(CSulcanDoc& doc, Ui& ui, Profile& pro
     std::unique_ptr<SurfaceMesh> mesh;
     makeTask(task, doc, ui, mesh);
     r.build = runWorker(task);
-    // The viewer takes the mesh once there is one; until then the build's log says that
-    // none opens.
+    // The main window opens the viewer on it when the project asks for that.
     if (*r.build == WorkerResult::Ok) r.mesh = std::move(mesh);
     return r;
 }
