@@ -9,6 +9,7 @@
 #include "platform/byte_io.h"
 #include "project/project_file.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tool_run.h"
 #include "tests/support/topology_count.h"
 #include "slices/tiff_writer.h"
 #include "volume/anatomy_file.h"
@@ -19,16 +20,8 @@ namespace {
 
 using testing::TempDir;
 
-struct ToolRun {
-    int code;
-    std::string out, err;
-};
-
-ToolRun Tool(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int code = tool::RunTool(args, {out, err});
-    return {code, out.str(), err.str()};
-}
+using testing::Tool;
+using testing::ToolRun;
 
 // Labels of a classification file written by the tool: 17 header lines, then the bytes.
 std::vector<uint8_t> ReadLabels(const std::string& path, VolumeDims& dims) {

@@ -6,20 +6,13 @@
 
 #include "app/tool/tool_commands.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tool_run.h"
 
 namespace sulcan {
 namespace {
 
-struct ToolRun {
-    int code;
-    std::string out, err;
-};
-
-ToolRun Tool(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int code = tool::RunTool(args, {out, err});
-    return {code, out.str(), err.str()};
-}
+using testing::Tool;
+using testing::ToolRun;
 
 TEST(TopologyTool, RepairsUntilTheHandlesCanBeLocated) {
     testing::TempDir dir;
