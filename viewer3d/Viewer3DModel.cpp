@@ -20,6 +20,7 @@ PaintScene MakePaintScene(const SurfaceMesh* mesh, const Camera& camera, const V
     scene.centre = camera.centre();
     scene.lighting = state.useLighting != 0;
     if (scene.lighting) scene.lights = MakeLightSetup(state, camera.radius());
+    if (scene.lighting && state.showLights) scene.markers = LightMarkers(state, camera.radius());
     scene.smooth = state.smoothShading != 0;
     scene.points = state.pointsOnly != 0;
     return scene;
@@ -166,10 +167,10 @@ void Viewer3DModel::ButtonUp(ViewerButton button, int, int) {
 void Viewer3DModel::MouseMove(int x, int y) {
     if (mouseState_ == kMouseNone) return;
     const int dx = x - lastX_, dy = y - lastY_;
-    if (selectedLight_ && dragLight) {
-        dragLight(dx, dy);
+    const Size client = window_ ? window_->ClientSize() : Size{1, 1};
+    if (selectedLight_) {
+        DragLight(state_, selectedLight_, mouseState_, dx, dy, client, camera_);
     } else {
-        const Size client = window_ ? window_->ClientSize() : Size{1, 1};
         const float fx = float(dx) / float(std::max(1, client.width));
         const float fy = float(dy) / float(std::max(1, client.height));
         switch (mouseState_) {
@@ -289,6 +290,16 @@ void Viewer3DModel::Toggle(int id) {
             return;
     }
     *flag = *flag ? 0 : 1;
+    Invalidate();
+}
+
+void Viewer3DModel::AddLight() {
+    sulcan::AddLight(state_);
+    Invalidate();
+}
+
+void Viewer3DModel::DeleteAllLights() {
+    sulcan::DeleteAllLights(state_);
     Invalidate();
 }
 

@@ -107,14 +107,15 @@ class Viewer3DModel {
     int LightAt(int x, int y);
     // Answers LightAt through the markers' selection pass.
     std::function<int(int x, int y)> lightAt;
-    // Turns the selected light by a mouse movement while buttons are held.
-    std::function<void(int dx, int dy)> dragLight;
 
     // ---- commands
     CommandState State(int id) const;
     // Enable lighting, Show lights, Current slice, Current point, Points only, Smooth shaded:
     // flips the flag and redraws.
     void Toggle(int id);
+    // "&Add light" and "&Delete all lights", with a redraw.
+    void AddLight();
+    void DeleteAllLights();
     // The document's cursor moved: a redraw when the point or slice is highlighted.
     void CursorChanged();
     void Invalidate();

@@ -133,14 +133,15 @@ bool NextNonComment(std::istream& in, std::string& line) {
 
 bool IsInterpolation(const std::string& line) {
     const size_t n = std::char_traits<char>::length(msg::movie::kInterpolate);
-    return line.size() >= n && Lower(std::string_view(line).substr(0, n)) == msg::movie::kInterpolate;
+    return line.size() >= n &&
+           Lower(std::string_view(line).substr(0, n)) == msg::movie::kInterpolate;
 }
 
 // N of "interpolate N", read as an integer after the word (leading white space skipped); none
 // when there is no integer there.
 std::optional<long long> InterpolationCount(const std::string& line) {
-    std::string_view rest = std::string_view(line).substr(
-        std::char_traits<char>::length(msg::movie::kInterpolate));
+    std::string_view rest =
+        std::string_view(line).substr(std::char_traits<char>::length(msg::movie::kInterpolate));
     while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front())))
         rest.remove_prefix(1);
     if (!rest.empty() && rest.front() == '+') rest.remove_prefix(1);

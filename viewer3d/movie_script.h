@@ -19,8 +19,7 @@ inline constexpr const char* kCannotRead = "Error - Unable to read script file!"
 inline constexpr const char* kInvalid = "Error - invalid movie script file!";
 inline constexpr const char* kLimited =
     "Warning - some values in script file were out of range and were limited";
-inline constexpr const char* kTooManyFrames =
-    "Error - the script file makes more than %d frames!";
+inline constexpr const char* kTooManyFrames = "Error - the script file makes more than %d frames!";
 inline constexpr const char* kErrorWriting = "Error writing TIFF sequence";
 inline constexpr const char* kHeader = "sulcanmovie";
 inline constexpr const char* kInterpolate = "interpolate";
@@ -35,23 +34,23 @@ inline constexpr int kMaxMovieFrames = 100000;
 
 // Script columns, counted from 0 (the script's column 1).
 enum MovieColumn : int {
-    kColRotation = 0,         // x, y, z
-    kColPan = 3,              // x, y
+    kColRotation = 0,  // x, y, z
+    kColPan = 3,       // x, y
     kColZoom = 5,
-    kColUseLighting = 6,      // flags 6..11
+    kColUseLighting = 6,  // flags 6..11
     kColShowLights = 7,
     kColShowPoint = 8,
     kColShowSlice = 9,
     kColSmooth = 10,
     kColPointsOnly = 11,
     kColGloss = 12,
-    kColAmbient = 13,         // R, G, B, A
-    kColLightOn = 17,         // flags, one per light
-    kColLightAmbient = 25,    // R, G, B, A per light
+    kColAmbient = 13,       // R, G, B, A
+    kColLightOn = 17,       // flags, one per light
+    kColLightAmbient = 25,  // R, G, B, A per light
     kColLightDiffuse = 57,
     kColLightSpecular = 89,
-    kColLightPosition = 121,  // x, y, z, w, cut-off, exponent per light
-    kColLightDirection = 169, // x, y, z per light
+    kColLightPosition = 121,   // x, y, z, w, cut-off, exponent per light
+    kColLightDirection = 169,  // x, y, z per light
 };
 
 // Flags are read as integers and switch, not blend, when frames are interpolated.

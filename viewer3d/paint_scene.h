@@ -21,6 +21,8 @@ struct PaintScene {
     std::array<float, 3> centre{};
     bool lighting = false;
     LightSetup lights;
+    // Drawn when the lights are shown (lighting on too).
+    std::vector<LightMarker> markers;
     bool smooth = true;
     bool points = false;
     std::vector<HighlightBox> highlights;

@@ -57,23 +57,29 @@ TEST(MovieScript, FramesOfScripts) {
     all.values.fill(0.5f);
     for (int c = 0; c < kMovieColumns; ++c)
         if (IsMovieFlagColumn(c)) all.values[size_t(c)] = 1;
-    for (int l = 0; l < ViewerState::kLights; ++l) all.values[size_t(light1Position + 6 * l + 3)] = 1;
+    for (int l = 0; l < ViewerState::kLights; ++l)
+        all.values[size_t(light1Position + 6 * l + 3)] = 1;
 
     const ScriptCase cases[] = {
         {"only the header", "SulcanMovie\n", {}},
-        {"header in any case, blanks trimmed, CR LF", " \tsulcanMOVIE  \r\n10\r\n", {With({{x, 10}})}},
+        {"header in any case, blanks trimmed, CR LF",
+         " \tsulcanMOVIE  \r\n10\r\n",
+         {With({{x, 10}})}},
         {"a lone number is the x rotation", "sulcanmovie\n10\n", {With({{x, 10}})}},
-        {"asterisks keep values", "sulcanmovie\n10 20\n* * 30\n",
+        {"asterisks keep values",
+         "sulcanmovie\n10 20\n* * 30\n",
          {With({{x, 10}, {y, 20}}), With({{x, 10}, {y, 20}, {z, 30}})}},
         {"comments anywhere, an empty line repeats",
          "%a\nsulcanmovie\n%b\n10\n%c\n\n",
          {With({{x, 10}}), With({{x, 10}})}},
         {"the first non-number ends the line", "sulcanmovie\n5 abc 7\n", {With({{x, 5}})}},
         {"a number prefix is a number", "sulcanmovie\n5deg 7\n", {With({{x, 5}, {y, 7}})}},
-        {"flags are integers", "sulcanmovie\n* * * * * * 2.7 0.9 -3\n",
+        {"flags are integers",
+         "sulcanmovie\n* * * * * * 2.7 0.9 -3\n",
          {With({{kColUseLighting, 1}, {kColShowLights, 0}, {kColShowPoint, 1}})}},
         {"every column, no more", allColumns, {all}},
-        {"interpolate 1: a repeat and the target", "sulcanmovie\ninterpolate 1\n10 20\n",
+        {"interpolate 1: a repeat and the target",
+         "sulcanmovie\ninterpolate 1\n10 20\n",
          {Start(), With({{x, 10}, {y, 20}})}},
         {"interpolate 4: reals blend, flags switch after N / 2",
          "sulcanmovie\n10\nINTERPOLATE 4\n%skipped\n30 * * * * * 1\n",
@@ -83,16 +89,24 @@ TEST(MovieScript, FramesOfScripts) {
          "sulcanmovie\n10\ninterpolate 2\n",
          {With({{x, 10}}), With({{x, 10}}), With({{x, 10}}), With({{x, 10}})}},
         {"interpolate without a number is ignored, below 1 is 1",
-         "sulcanmovie\ninterpolate x\ninterpolate -5\n10\n", {Start(), With({{x, 10}})}},
-        {"out-of-range values are limited", "sulcanmovie\n400 -60 0 0 -51 0.001\n",
-         {With({{x, 360}, {y, -60}, {kColPan + 1, -50}, {kColZoom, 0.01f}})}, true},
-        {"overflow is out of range, underflow is 0", "sulcanmovie\n1e400 1e-400\n",
-         {With({{x, 360}, {y, 0}})}, true},
-        {"infinities and NaN end the line", "sulcanmovie\n7 inf 8\nnan 9\n",
+         "sulcanmovie\ninterpolate x\ninterpolate -5\n10\n",
+         {Start(), With({{x, 10}})}},
+        {"out-of-range values are limited",
+         "sulcanmovie\n400 -60 0 0 -51 0.001\n",
+         {With({{x, 360}, {y, -60}, {kColPan + 1, -50}, {kColZoom, 0.01f}})},
+         true},
+        {"overflow is out of range, underflow is 0",
+         "sulcanmovie\n1e400 1e-400\n",
+         {With({{x, 360}, {y, 0}})},
+         true},
+        {"infinities and NaN end the line",
+         "sulcanmovie\n7 inf 8\nnan 9\n",
          {With({{x, 7}}), With({{x, 7}})}},
-        {"a line longer than the buffer goes on as the next line", "sulcanmovie\n" + longLine,
+        {"a line longer than the buffer goes on as the next line",
+         "sulcanmovie\n" + longLine,
          {With({{x, 1}}), With({{x, 2}})}},
-        {"a line that fills the buffer exactly has no rest", "sulcanmovie\n" + fullLine,
+        {"a line that fills the buffer exactly has no rest",
+         "sulcanmovie\n" + fullLine,
          {With({{x, 3}}), With({{x, 4}})}},
     };
     for (const ScriptCase& c : cases) {
@@ -193,14 +207,10 @@ TEST(MovieScript, FrameNames) {
         int frame;
         std::string name;
     } cases[] = {
-        {"clip.TIFF", 1, "clip0001.TIFF"},
-        {"clip", 1, "clip0001.tif"},
-        {"/m/clip.tif", 2, "/m/clip0002.tif"},
-        {"clip.Tiff", 10, "clip0010.Tiff"},
-        {"clip.png", 1, "clip.png0001.tif"},
-        {"/a.tif/clip", 1, "/a.tif/clip0001.tif"},
-        {"50%d%s.tif", 3, "50%d%s0003.tif"},
-        {"clip", 12345, "clip12345.tif"},
+        {"clip.TIFF", 1, "clip0001.TIFF"},     {"clip", 1, "clip0001.tif"},
+        {"/m/clip.tif", 2, "/m/clip0002.tif"}, {"clip.Tiff", 10, "clip0010.Tiff"},
+        {"clip.png", 1, "clip.png0001.tif"},   {"/a.tif/clip", 1, "/a.tif/clip0001.tif"},
+        {"50%d%s.tif", 3, "50%d%s0003.tif"},   {"clip", 12345, "clip12345.tif"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MovieFrameName(MovieFramePattern(c.base), c.frame), c.name) << c.base;

@@ -8,9 +8,12 @@
 #include <QToolBar>
 
 #include "mesh/mesh_commands.h"
+#include "slices/image_export.h"
+#include "viewer3d/light_dialogs.h"
 #include "viewer3d/messages.h"
 #include "viewer3d/projection_dialog.h"
 #include "viewer3d/qt/C3DView.h"
+#include "viewer3d/qt/CLightDialog.h"
 #include "viewer3d/qt/CProjectionDialog.h"
 #include "viewer3d/qt/toolbar_pictures.h"
 #include "volume/CSulcanDoc.h"
@@ -53,6 +56,7 @@ C3DFrame::C3DFrame(ViewerContext context, QWidget* parent)
     setWidget(inner_);
     view_->background = [this] { return context_.background ? context_.background() : Rgb{}; };
     view_->contextMade = context_.contextMade;
+    view_->editLight = [this](int light) { EditLight(light); };
     BuildActions();
     model_.AttachWindow(this);
     connect(&repaintTimer_, &QTimer::timeout, this,
@@ -126,6 +130,18 @@ void C3DFrame::Run(int id) {
         case kCmdOrientationSpin:
             OrientationDialog();
             break;
+        case kCmdSaveTiff:
+            SaveTiff();
+            break;
+        case kCmdAddLight:
+            model_.AddLight();
+            break;
+        case kCmdDeleteAllLights:
+            model_.DeleteAllLights();
+            break;
+        case kCmdGlossAmbient:
+            GlossDialog();
+            break;
         case kCmdHowToInteract:
             ui.Message(msg::viewer::kHowToInteract, "", Buttons::Ok, Icon::Information);
             break;
@@ -143,10 +159,8 @@ void C3DFrame::Run(int id) {
         case kCmdSmoothShaded:
             model_.Toggle(id);
             break;
-        default: {
-            const auto later = context_.laterCommands.find(id);
-            if (later != context_.laterCommands.end() && later->second) later->second();
-        }
+        default:
+            break;
     }
     UpdateActions();
 }
@@ -187,6 +201,31 @@ void C3DFrame::OrientationDialog() {
     ProjectionDialogModel dialogModel(model_, *context_.ui);
     CProjectionDialog dialog(this, dialogModel, MainClientRect());
     dialog.exec();
+}
+
+void C3DFrame::EditLight(int light) {
+    LightDialogModel dialogModel(model_, light, *context_.ui, *context_.profile);
+    CLightDialog dialog(this, dialogModel, MainClientRect());
+    dialog.exec();
+    UpdateActions();
+}
+
+void C3DFrame::GlossDialog() {
+    GlossDialogModel dialogModel(model_, *context_.ui);
+    CGlossDialog dialog(this, dialogModel);
+    dialog.exec();
+}
+
+void C3DFrame::SaveTiff() {
+    if (!model_.mesh()) return;
+    CSulcanDoc* doc = context_.document ? context_.document() : nullptr;
+    Ui& ui = *context_.ui;
+    SaveSliceAsTiffCommand(
+        [this, &ui] {
+            WaitCursor busy(ui);
+            return view_->Capture();
+        },
+        ui, *context_.locations, doc ? &doc->settings() : nullptr);
 }
 
 // ---------------------------------------------------------------- window

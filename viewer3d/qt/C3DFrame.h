@@ -38,8 +38,6 @@ struct ViewerContext {
     std::function<void(const GlInfo&)> contextMade;
     // Called first thing when the window goes, before any of it is taken down.
     std::function<void()> closing;
-    // The commands whose dialogs come with the lights and the movies; unset, they do nothing.
-    std::map<int, std::function<void()>> laterCommands;
 };
 
 class C3DFrame : public QMdiSubWindow, public ViewerWindow {
@@ -63,6 +61,10 @@ class C3DFrame : public QMdiSubWindow, public ViewerWindow {
     void LoadMesh();
     void SaveMesh();
     void OrientationDialog();
+    // "Edit light settings" on light 1..8, "&Gloss / Ambient light", "Save as &TIFF".
+    void EditLight(int light);
+    void GlossDialog();
+    void SaveTiff();
 
     // ViewerWindow
     Size ClientSize() const override;

@@ -1,6 +1,7 @@
 #include "viewer3d/qt/C3DView.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QSurfaceFormat>
 
@@ -33,6 +34,7 @@ C3DView::C3DView(Viewer3DModel& model, QWidget* parent) : QOpenGLWidget(parent),
     setFormat(format);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(32, 32);
+    model_.lightAt = [this](int x, int y) { return PickLightAt(x, y); };
 }
 
 void C3DView::initializeGL() {
@@ -63,6 +65,34 @@ uint32_t C3DView::PickAt(int x, int y) {
     const uint32_t name = PickTriangleName(scene, int(x * ratio), h - int(y * ratio), w, h);
     doneCurrent();
     return name;
+}
+
+int C3DView::PickLightAt(int x, int y) {
+    if (!model_.mesh() || !context()) return 0;
+    makeCurrent();
+    const qreal ratio = devicePixelRatioF();
+    const int w = int(width() * ratio), h = int(height() * ratio);
+    PaintScene scene = MakePaintScene(model_.mesh(), model_.camera(), model_.state(), Rgb{});
+    // Picked whether or not lighting shows them.
+    scene.markers = LightMarkers(model_.state(), model_.camera().radius());
+    const int light = PickLightName(scene, int(x * ratio), h - int(y * ratio), w, h);
+    doneCurrent();
+    return light;
+}
+
+std::optional<RgbImage> C3DView::Capture() {
+    if (!context()) return std::nullopt;
+    const QImage picture = grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    std::optional<RgbImage> image = MakeRgbImage(picture.width(), picture.height());
+    if (!image || picture.isNull()) return std::nullopt;
+    for (int y = 0; y < picture.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        uint8_t* out = image->Pixel(0, y);
+        for (int x = 0; x < picture.width(); ++x, out += 3)
+            out[0] = uint8_t(qRed(row[x])), out[1] = uint8_t(qGreen(row[x])),
+            out[2] = uint8_t(qBlue(row[x]));
+    }
+    return image;
 }
 
 void C3DView::Pick(int x, int y) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/Ui.h"
+#include "slices/tiff_writer.h"
 #include "viewer3d/Viewer3DModel.h"
 #include "viewer3d/qt/gl_painter.h"
 
@@ -23,6 +24,12 @@ class C3DView : public QOpenGLWidget {
 
     // The selection pass at a client position: the nearest triangle's name, 0 for none.
     uint32_t PickAt(int x, int y);
+    // The selection pass of the light markers at a client position (drawn or not): the light's
+    // number 1..8, 0 for none.
+    int PickLightAt(int x, int y);
+    // The picture as the window shows it, painted afresh and read from the widget's
+    // framebuffer, rows from the top; none without a context or memory.
+    std::optional<RgbImage> Capture();
     // A left double-click away from the lights: the pick, the cursor and every slice view.
     void Pick(int x, int y);
 

@@ -114,6 +114,61 @@ void DrawBoxes(const std::vector<HighlightBox>& boxes) {
     glEnd();
 }
 
+// The markers in eye coordinates, unlit and with both sides of their faces; each carries its
+// light's selection name for the selection pass.
+void DrawMarkers(const std::vector<LightMarker>& markers) {
+    if (markers.empty()) return;
+    GLUquadric* quadric = gluNewQuadric();
+    if (!quadric) return;
+    gluQuadricNormals(quadric, GLU_SMOOTH);
+    const GLboolean lit = glIsEnabled(GL_LIGHTING), culled = glIsEnabled(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    for (const LightMarker& m : markers) {
+        glLoadIdentity();
+        glLoadName(GLuint(m.name));
+        glTranslatef(m.position[0], m.position[1], m.position[2]);
+        glRotatef(m.azimuth, 0, 0, 1);
+        glRotatef(m.tilt, 0, 1, 0);
+        if (m.cone) {
+            glColor3ub(kMarkerConeGrey, kMarkerConeGrey, kMarkerConeGrey);
+            gluCylinder(quadric, m.coneRadius, 0, m.coneHeight, kMarkerConeSlices,
+                        kMarkerConeStacks);
+        }
+        glColor4fv(m.colour.data());
+        gluSphere(quadric, m.sphereRadius, kMarkerSphereSlices, kMarkerSphereStacks);
+    }
+    glPopMatrix();
+    if (lit) glEnable(GL_LIGHTING);
+    if (culled) glEnable(GL_CULL_FACE);
+    gluDeleteQuadric(quadric);
+}
+
+// Starts a selection pass through a 2 × 2 pixel region at (x, y) of the viewport.
+void BeginSelection(std::vector<GLuint>& buffer, const PaintScene& s, int x, int y, int width,
+                    int height) {
+    buffer.assign(kSelectionBufferSize, 0);
+    glSelectBuffer(kSelectionBufferSize, buffer.data());
+    glRenderMode(GL_SELECT);
+    glInitNames();
+    glPushName(0);
+    glViewport(0, 0, width, height);
+    GLint viewport[4] = {0, 0, width, height};
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPickMatrix(x, y, 2, 2, viewport);
+    LoadProjection(s);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+uint32_t EndSelection(const std::vector<GLuint>& buffer) {
+    const GLint hits = glRenderMode(GL_RENDER);
+    return NearestHit(ParseSelectionBuffer(buffer.data(), kSelectionBufferSize, hits));
+}
+
 void Vertex(const SurfaceMesh& mesh, int64_t index) {
     const MeshVertex& v = mesh.vertices[size_t(index)];
     glVertex3f(v.x, v.y, v.z);
@@ -158,6 +213,7 @@ void PaintViewerScene(const PaintScene& s) {
         glShadeModel(s.smooth ? GL_SMOOTH : GL_FLAT);
         DrawMesh(*s.mesh, s.points);
         DrawBoxes(s.highlights);
+        DrawMarkers(s.markers);
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // Finished, not just flushed: the repaint timer follows the time the drawing took.
@@ -166,19 +222,8 @@ void PaintViewerScene(const PaintScene& s) {
 
 uint32_t PickTriangleName(const PaintScene& s, int x, int y, int width, int height) {
     if (!s.mesh || !MeshLayoutValid(*s.mesh)) return 0;
-    std::vector<GLuint> buffer(kSelectionBufferSize);
-    glSelectBuffer(kSelectionBufferSize, buffer.data());
-    glRenderMode(GL_SELECT);
-    glInitNames();
-    glPushName(0);
-    glViewport(0, 0, width, height);
-    GLint viewport[4] = {0, 0, width, height};
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPickMatrix(x, y, 2, 2, viewport);
-    LoadProjection(s);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    std::vector<GLuint> buffer;
+    BeginSelection(buffer, s, x, y, width, height);
     MultiplyModel(s);
 
     const SurfaceMesh& mesh = *s.mesh;
@@ -190,8 +235,16 @@ uint32_t PickTriangleName(const PaintScene& s, int x, int y, int width, int heig
         Vertex(mesh, c);
         glEnd();
     });
-    const GLint hits = glRenderMode(GL_RENDER);
-    return NearestHit(ParseSelectionBuffer(buffer.data(), kSelectionBufferSize, hits));
+    return EndSelection(buffer);
+}
+
+int PickLightName(const PaintScene& s, int x, int y, int width, int height) {
+    if (s.markers.empty()) return 0;
+    std::vector<GLuint> buffer;
+    BeginSelection(buffer, s, x, y, width, height);
+    DrawMarkers(s.markers);
+    const uint32_t name = EndSelection(buffer);
+    return name >= 1 && name <= uint32_t(ViewerState::kLights) ? int(name) : 0;
 }
 
 GlInfo ReadGlInfo() {

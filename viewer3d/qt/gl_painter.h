@@ -15,13 +15,18 @@ void SetUpViewerContext();
 
 // Clears to the background and draws the scene: projection, lights in eye coordinates, the
 // model matrix, the separate triangles in one draw and every strip in its own, the highlight
-// boxes. Returns when the drawing is finished, so that its time can be measured.
+// boxes and the light markers. Returns when the drawing is finished, so that its time can be
+// measured.
 void PaintViewerScene(const PaintScene& scene);
 
 // The selection pass at (x, y) of a viewport of width × height pixels, y counted from its
 // bottom, through a 2 × 2 pixel pick region: the name of the nearest triangle, 0 when none is
 // hit.
 uint32_t PickTriangleName(const PaintScene& scene, int x, int y, int width, int height);
+
+// The selection pass of the scene's light markers (whether or not the paint shows them): the
+// nearest light's number 1..8, 0 when no marker is hit.
+int PickLightName(const PaintScene& scene, int x, int y, int width, int height);
 
 struct GlInfo {
     std::string vendor, renderer, version, extensions;

@@ -1,0 +1,367 @@
+// The 3D viewer's lights, snapshots and movies on a real OpenGL context (Mesa under the virtual
+// display): lit pictures read back, markers drawn and picked, the light dialogs, "Save as TIFF",
+// movies through their dialog and through sulcan-tool, with the frames read back by libtiff.
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "app/AppSettings.h"
+#include "app/qt/CMainFrame.h"
+#include "mesh/build_job.h"
+#include "mesh/mesh_files.h"
+#include "platform/MemoryProfile.h"
+#include "platform/testing/ScriptedUi.h"
+#include "slices/image_export.h"
+#include "tests/gui/gui_support.h"
+#include "tests/support/temp_dir.h"
+#include "viewer3d/light_dialogs.h"
+#include "viewer3d/qt/C3DFrame.h"
+#include "viewer3d/qt/C3DView.h"
+#include "viewer3d/qt/CLightDialog.h"
+#include "volume/CSulcanDoc.h"
+#include "volume/anatomy_file.h"
+#include "volume/phantom.h"
+#include "worker/WorkerTask.h"
+
+namespace sulcan {
+namespace {
+
+using P3 = std::array<float, 3>;
+const Rgb kBackground{10, 20, 30};
+
+// A square [0, 40]² at z = 0 facing the unturned view, in one colour.
+std::unique_ptr<SurfaceMesh> Square(Rgb colour) {
+    auto m = std::make_unique<SurfaceMesh>();
+    const P3 corners[6] = {{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 0, 0}, {40, 40, 0}, {0, 40, 0}};
+    for (const P3& p : corners) {
+        MeshVertex v;
+        v.x = p[0], v.y = p[1], v.z = p[2];
+        v.nx = 0, v.ny = 0, v.nz = 1;
+        v.red = colour.r, v.green = colour.g, v.blue = colour.b;
+        m->vertices.push_back(v);
+    }
+    m->triangleCount = 2;
+    m->bounds = {0, 40, 0, 40, 0, 0};
+    return m;
+}
+
+struct NoSink : WorkerSink {
+    void Post(WorkerPost) override {}
+};
+
+// The white/gray boundary of a 64³ phantom, as "Build Visualisation" makes it.
+const SurfaceMesh& PhantomWhiteMatter() {
+    static const std::unique_ptr<SurfaceMesh> mesh = [] {
+        PhantomOptions o;
+        o.size = 64;
+        o.handles = 1;
+        const Phantom p = MakePhantom(o);
+        CSulcanDoc doc;
+        doc.StartNewProject(p.anatomy, p.dims);
+        doc.InstallClassification(p.labels);
+        doc.settings().SetGrayLayers(0);
+        doc.settings().SetFlag(ProjectSettings::Flag::SaveOutput, 0);
+        testing::ScriptedUi ui;
+        NoSink sink;
+        WorkerTask task;
+        task.Attach(sink);
+        return BuildVisualisation(doc, ui, task);
+    }();
+    return *mesh;
+}
+
+Rgb At(const QImage& image, QPoint p) {
+    const QColor c = image.pixelColor(p);
+    return {uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue())};
+}
+
+std::string Text(Rgb c) {
+    std::ostringstream s;
+    s << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    return s.str();
+}
+
+int Brightness(Rgb c) {
+    return c.r + c.g + c.b;
+}
+
+bool NeedsDisplay() {
+    return QGuiApplication::platformName() == "offscreen";
+}
+
+std::vector<uint8_t> ReadTiffPixels(const std::string& path, uint32_t& w, uint32_t& h) {
+    std::vector<uint8_t> pixels;
+    w = h = 0;
+    TIFF* t = TIFFOpen(path.c_str(), "r");
+    if (!t) return pixels;
+    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
+    pixels.resize(size_t(w) * h * 3);
+    for (uint32_t row = 0; row < h; ++row) TIFFReadScanline(t, &pixels[size_t(row) * w * 3], row);
+    TIFFClose(t);
+    return pixels;
+}
+
+class LightsTest : public ::testing::Test {
+  protected:
+    struct Seeded {
+        MemoryProfile profile;
+        Seeded() {
+            profile.SetInt(kSettingsSection, setting::kB3dR, kBackground.r);
+            profile.SetInt(kSettingsSection, setting::kB3dG, kBackground.g);
+            profile.SetInt(kSettingsSection, setting::kB3dB, kBackground.b);
+        }
+    };
+
+    LightsTest() : app({}, seeded.profile), frame(app, &ui) {
+        frame.resize(1100, 860);
+        frame.show();
+    }
+    void SetUp() override {
+        if (NeedsDisplay()) GTEST_SKIP() << "the 3D view needs an X display (xvfb-run)";
+    }
+    void Trigger(const QString& text) {
+        QAction* a = frame.Action(text);
+        ASSERT_NE(a, nullptr) << text.toStdString();
+        ASSERT_TRUE(a->isEnabled()) << text.toStdString();
+        a->trigger();
+        QApplication::processEvents();
+    }
+    C3DFrame& Open(std::unique_ptr<SurfaceMesh> mesh) {
+        frame.OpenViewerWithMesh(std::move(mesh));
+        C3DFrame* v = frame.viewer();
+        EXPECT_NE(v, nullptr);
+        v->setGeometry(20, 20, 480, 440);
+        QApplication::processEvents();
+        return *v;
+    }
+    C3DFrame& viewer() { return *frame.viewer(); }
+    ViewerState& state() { return viewer().model().state(); }
+    QImage Picture() { return viewer().view()->grabFramebuffer(); }
+    // Where a point of eye space (units of the radius, as lights are placed) shows in the
+    // unzoomed, unpanned view.
+    QPoint Screen(float x, float y) {
+        C3DView& view = *viewer().view();
+        const int w = view.width(), h = view.height();
+        const float s = float(std::min(w, h)) / 2;
+        return QPoint(int(std::lround(w / 2.0f + x * s)), int(std::lround(h / 2.0f - y * s)));
+    }
+    void SetLight(int i, P3 position, float w, float cutoff, P3 direction, Rgb diffuse) {
+        ViewerState& s = state();
+        s.lightOn[i] = 1;
+        const float p[6] = {position[0], position[1], position[2], w, cutoff, 5};
+        std::copy_n(p, 6, s.lightPosition[i]);
+        std::copy_n(direction.data(), 3, s.lightDirection[i]);
+        const float d[4] = {diffuse.r / 255.0f, diffuse.g / 255.0f, diffuse.b / 255.0f, 1};
+        std::copy_n(d, 4, s.lightDiffuse[i]);
+        std::fill_n(s.lightAmbient[i], 3, 0.0f);
+        std::fill_n(s.lightSpecular[i], 3, 0.0f);
+    }
+
+    testing::TempDir dir;
+    Seeded seeded;
+    CSulcanApp app;
+    testing::ScriptedUi ui;
+    CMainFrame frame;
+};
+
+TEST_F(LightsTest, ALightOnTheViewersAxisBrightensTheSideFacingIt) {
+    Open(Square({128, 128, 128}));
+    Trigger("&Enable lighting");
+    const QPoint centre = Screen(0, 0);
+    const int ambientOnly = Brightness(At(Picture(), centre));
+    EXPECT_EQ(Text(At(Picture(), centre)), "26,26,26");  // 0.2 of the grey
+    // In front of the square, shining at it: the side facing it lights up.
+    SetLight(4, {0, 0, 2}, 1, 180, {0, 0, -1}, {255, 255, 255});
+    const int lit = Brightness(At(Picture(), centre));
+    EXPECT_GT(lit, ambientOnly + 200);
+    // Behind it: the facing side stays dark.
+    state().lightPosition[4][2] = -2;
+    EXPECT_EQ(Brightness(At(Picture(), centre)), ambientOnly);
+    // A wall of light from the front lights it evenly.
+    state().lightPosition[4][2] = 1, state().lightPosition[4][3] = 0;
+    EXPECT_EQ(At(Picture(), centre), At(Picture(), Screen(0.6f, -0.6f)));
+    EXPECT_GT(Brightness(At(Picture(), centre)), ambientOnly + 200);
+
+    // The gloss reaches the material as shininess trunc(gloss × 128.01).
+    for (const auto& [gloss, shininess] : {std::pair{0.0f, 0.0f}, {1.0f, 128.0f}}) {
+        state().gloss = gloss;
+        Picture();
+        viewer().view()->makeCurrent();
+        GLfloat value = -1;
+        glGetMaterialfv(GL_FRONT, GL_SHININESS, &value);
+        viewer().view()->doneCurrent();
+        EXPECT_EQ(value, shininess) << gloss;
+    }
+}
+
+TEST_F(LightsTest, EveryLightThatIsOnHasAMarkerThatPicksIt) {
+    C3DFrame& v = Open(Square({128, 128, 128}));
+    SetLight(0, {-0.5f, 0.5f, 1}, 1, 180, {0, 0, -1}, {255, 0, 0});  // point source: sphere
+    SetLight(3, {0.5f, 0.5f, 1}, 1, 30, {1, 0, 0}, {0, 255, 0});     // spotlight: cone too
+    SetLight(6, {0, -0.5f, 1}, 0, 180, {1, 0, 0}, {0, 0, 255});      // wall of light: cone too
+    state().showLights = 1;
+    // Unlit, the markers are not drawn, but a press on one still selects its light.
+    EXPECT_EQ(Text(At(Picture(), Screen(-0.5f, 0.5f))), "128,128,128");
+    EXPECT_EQ(v.model().LightAt(Screen(-0.5f, 0.5f).x(), Screen(-0.5f, 0.5f).y()), 1);
+    Trigger("&Enable lighting");
+    const QImage picture = Picture();
+    EXPECT_EQ(Text(At(picture, Screen(-0.5f, 0.5f))), "255,0,0");
+    // The cones lie along -x of their lights (the open end faces along the direction).
+    const float halfCone = 0.05f * 1.28f;  // half the height at z = 1, in units of R
+    EXPECT_EQ(Text(At(picture, Screen(0.5f - halfCone, 0.5f))), "192,192,192");
+    EXPECT_EQ(Text(At(picture, Screen(-halfCone, -0.5f))), "192,192,192");
+    EXPECT_NE(Text(At(picture, Screen(0.5f + halfCone, 0.5f))), "192,192,192");
+    const std::pair<P3, int> picks[] = {
+        {{-0.5f, 0.5f, 0}, 1}, {{0.5f, 0.5f, 0}, 4}, {{0, -0.5f, 0}, 7}, {{0, 0, 0}, 0}};
+    for (const auto& [p, light] : picks) {
+        const QPoint s = Screen(p[0] - (light > 1 ? halfCone : 0), p[1]);
+        EXPECT_EQ(v.model().LightAt(s.x(), s.y()), light) << light;
+    }
+    // Hidden lights are not there for the mouse.
+    Trigger("&Show lights");
+    EXPECT_EQ(v.model().LightAt(Screen(-0.5f, 0.5f).x(), Screen(-0.5f, 0.5f).y()), 0);
+    Trigger("&Show lights");
+
+    // A right drag on the light moves it away from the viewer; the mesh stays.
+    const Matrix4 mesh = v.model().camera().model();
+    const QPoint at = Screen(-0.5f, 0.5f);
+    QTest::mousePress(v.view(), Qt::RightButton, {}, at);
+    EXPECT_EQ(v.model().selectedLight(), 1);
+    QTest::mouseMove(v.view(), at + QPoint(0, v.view()->height() / 8));
+    QTest::mouseRelease(v.view(), Qt::RightButton, {}, at + QPoint(0, v.view()->height() / 8));
+    EXPECT_NEAR(state().lightPosition[0][2], 0.5f, 0.02f);
+    EXPECT_EQ(v.model().camera().model(), mesh);
+
+    // A right double-click on a light switches it off.
+    QTest::mouseDClick(v.view(), Qt::RightButton, {}, Screen(-halfCone, -0.5f));
+    EXPECT_EQ(state().lightOn[6], 0);
+    EXPECT_EQ(state().lightOn[3], 1);
+}
+
+TEST_F(LightsTest, LightingCommandsAndTheLightDialog) {
+    C3DFrame& v = Open(Square({128, 128, 128}));
+    EXPECT_FALSE(v.action(kCmdAddLight)->isEnabled());
+    Trigger("&Enable lighting");
+    EXPECT_FALSE(v.action(kCmdDeleteAllLights)->isEnabled());
+    Trigger("&Add light");
+    EXPECT_EQ(state().lightOn[0], 1);
+    EXPECT_TRUE(v.action(kCmdDeleteAllLights)->isEnabled());
+    Trigger("&Show lights");
+    // Light 1 at (0.75, 0.75, 0.75) R; a left double-click on it opens its dialog.
+    const QPoint marker = Screen(0.75f, 0.75f);
+    ASSERT_EQ(v.model().LightAt(marker.x(), marker.y()), 1);
+    bool shown = false;
+    testing::WhenModalShown([&](QWidget* w) {
+        shown = true;
+        auto* d = dynamic_cast<CLightDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), msg::light_dialog::kTitle);
+        EXPECT_TRUE(d->typeButton(LightType::Spotlight)->isChecked());
+        EXPECT_FALSE(d->button(msg::light_dialog::kApply)->isEnabled());
+        EXPECT_EQ(d->field(LightDialogModel::kPositionX)->text(), "0.75");
+        EXPECT_EQ(d->field(LightDialogModel::kExponent)->text(), "5");
+        EXPECT_EQ(d->swatch(LightDialogModel::kDiffuse)->palette().color(QPalette::Window),
+                  QColor(255, 255, 255));
+        // Bottom-right on the main window's client area.
+        const QMdiArea* area = frame.findChild<QMdiArea*>();
+        const QRect client(area->mapToGlobal(QPoint(0, 0)), area->size());
+        EXPECT_LE(std::abs(d->frameGeometry().bottom() - client.bottom()), 2);
+        testing::SaveScreenshot(d, "viewer_light_dialog");
+        // A point source: the spotlight's edits are read-only.
+        d->typeButton(LightType::PointSource)->click();
+        EXPECT_TRUE(d->field(LightDialogModel::kCutoff)->isReadOnly());
+        EXPECT_FALSE(d->field(LightDialogModel::kPositionX)->isReadOnly());
+        EXPECT_TRUE(d->button(msg::light_dialog::kApply)->isEnabled());
+        testing::SaveScreenshot(d, "viewer_light_dialog_point_source");
+        d->field(LightDialogModel::kPositionZ)->setText("2");
+        d->button(msg::light_dialog::kOk)->click();
+    });
+    QTest::mouseDClick(v.view(), Qt::LeftButton, {}, marker);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(state().lightPosition[0][2], 2);
+    EXPECT_EQ(state().lightPosition[0][4], 180);
+
+    // "&Gloss / Ambient light".
+    testing::WhenModalShown([&](QWidget* w) {
+        auto* d = dynamic_cast<CGlossDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->gloss()->text(), "1");
+        ui.ChooseColourAs({51, 102, 153});
+        d->button(msg::gloss_dialog::kEdit)->click();
+        d->gloss()->setText("0.5");
+        testing::SaveScreenshot(d, "viewer_gloss_dialog");
+        d->button(msg::gloss_dialog::kOk)->click();
+    });
+    Trigger("&Gloss / Ambient light");
+    EXPECT_EQ(state().gloss, 0.5f);
+    EXPECT_FLOAT_EQ(state().globalAmbient[2], 0.6f);
+
+    Trigger("&Delete all lights");
+    EXPECT_EQ(state().lightOn[0], 0);
+    EXPECT_FALSE(v.action(kCmdDeleteAllLights)->isEnabled());
+}
+
+TEST_F(LightsTest, ScreenshotOfALitMeshWithItsMarkers) {
+    C3DFrame& v = Open(std::make_unique<SurfaceMesh>(PhantomWhiteMatter()));
+    v.setGeometry(10, 10, 620, 560);
+    QApplication::processEvents();
+    v.model().camera().SetRotation(-70, 0, 200);
+    Trigger("&Enable lighting");
+    Trigger("&Add light");  // the spotlight up and to the right, pointing back at the mesh
+    SetLight(1, {-0.8f, -0.4f, 1.5f}, 1, 180, {0, 0, -1}, {255, 220, 160});
+    SetLight(2, {-0.7f, 0.7f, 2}, 0, 180, {0.7f, -0.7f, -1}, {120, 160, 255});
+    Trigger("&Show lights");
+    const QImage image = Picture();
+    image.save(QString(SULCAN_SCREENSHOT_DIR) + "/viewer_lit_with_markers.png");
+    testing::SaveScreenshot(&frame, "viewer_lit_window");
+    EXPECT_EQ(Text(At(image, Screen(-0.8f, -0.4f))), "255,220,160");
+}
+
+TEST_F(LightsTest, SaveAsTiffWritesThePictureOfTheView) {
+    PhantomOptions o;
+    o.size = 32;
+    const Phantom p = MakePhantom(o);
+    WriteAnatomyFile(dir / "brain.dat", p.anatomy.data(), p.dims, VoiBox::Whole(p.dims));
+    ui.ChooseFileAs(dir / "brain.qxp").ChooseFileAs(dir / "brain.dat");
+    Trigger("&New project");
+    C3DFrame& v = Open(Square({200, 40, 40}));
+    const QImage shown = Picture();
+    ui.ChooseFileAs(dir / "snap.tif");
+    Trigger("Save as &TIFF");
+    ASSERT_EQ(ui.prompts().back().file.title, msg::tiff::kSaveTitle);
+    uint32_t w = 0, h = 0;
+    const std::vector<uint8_t> pixels = ReadTiffPixels(dir / "snap.tif", w, h);
+    ASSERT_EQ(w, uint32_t(v.view()->width()));
+    ASSERT_EQ(h, uint32_t(v.view()->height()));
+    // Pixel for pixel what the window shows, rows from the top.
+    int differ = 0;
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint8_t* q = &pixels[(size_t(y) * w + x) * 3];
+            differ += Rgb{q[0], q[1], q[2]} != At(shown, QPoint(int(x), int(y)));
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(frame.session().project()->settings().FileName(ProjectFile::Image, true),
+              dir / "snap.tif");
+    frame.session().project()->settings().SetModified(false);
+    frame.session().CloseProject(false);
+}
+
+}  // namespace
+}  // namespace sulcan
