@@ -122,6 +122,15 @@ PaintScene Viewer3DModel::BeginPaint(Rgb background) {
     return scene;
 }
 
+PaintScene Viewer3DModel::SceneAt(Rgb background, int width, int height) {
+    PaintScene scene = BeginPaint(background);
+    if (!slot_.mesh) return scene;
+    Camera sized = camera_;
+    sized.SetClientSize(width, height);
+    scene.projection = sized.Projection();
+    return scene;
+}
+
 void Viewer3DModel::EndPaint(int64_t startMs, int64_t endMs) {
     lastPaintEnd_ = endMs;
     const int next = RepaintInterval(endMs - startMs);

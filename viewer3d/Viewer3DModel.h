@@ -78,6 +78,9 @@ class Viewer3DModel {
     // ---- painting
     // Restores the settings when pending and gives the scene to draw.
     PaintScene BeginPaint(Rgb background);
+    // The scene of a paint into a picture of width × height pixels (a movie frame): the
+    // window's scene with the projection of that size.
+    PaintScene SceneAt(Rgb background, int width, int height);
     // Records the paint's end and adapts the repaint timer to its duration.
     void EndPaint(int64_t startMs, int64_t endMs);
     int timerInterval() const { return timerInterval_; }

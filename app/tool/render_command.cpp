@@ -1,14 +1,18 @@
-// sulcan-tool render: a mesh drawn as the 3D viewer draws it, off screen, written as TIFF.
+// sulcan-tool render and movie: a mesh drawn as the 3D viewer draws it, off screen, written as
+// TIFF: one picture, or the frames of a movie script.
 #include <cstdlib>
+#include <iostream>
 #include <ostream>
 #include <sstream>
 
+#include "app/tool/console_worker.h"
 #include "app/tool/tool_args.h"
 #include "app/tool/tool_commands.h"
 #include "mesh/mesh_files.h"
 #include "platform/format.h"
 #include "slices/tiff_writer.h"
 #include "viewer3d/Viewer3DModel.h"
+#include "viewer3d/movie_command.h"
 #include "viewer3d/qt/offscreen_render.h"
 
 namespace sulcan::tool {
@@ -27,6 +31,20 @@ const char* const kRenderHelp =
     "  --pan X,Y           -50..50, in halves of the mesh's radius (default 0,0)\n"
     "  --flat              flat shading (default smooth)\n"
     "  --points            the vertices only\n"
+    "  --background R,G,B  0..255 each (default 0,0,0)\n";
+
+const char* const kMovieHelp =
+    "usage: sulcan-tool movie MESH.QxM|MESH.wrl SCRIPT OUTBASE [options]\n"
+    "\n"
+    "Makes the frames of a movie script as the 3D viewer's \"Make movie\" does, one RGB TIFF\n"
+    "file per frame, named after OUTBASE with the frame number: clip.tif gives clip0001.tif,\n"
+    "clip0002.tif, ...; a base name not ending in .tif or .tiff gets the number and .tif. The\n"
+    "script starts from the view of a freshly loaded mesh: unturned, unzoomed, unlit, smooth\n"
+    "shaded. Ctrl+C stops it and deletes the frames written. Needs an X display: on a machine\n"
+    "without one, run it under xvfb-run.\n"
+    "\n"
+    "options:\n"
+    "  --size WxH          frame size in pixels, each 1..8192 (default 320x200)\n"
     "  --background R,G,B  0..255 each (default 0,0,0)\n";
 
 namespace {
@@ -74,6 +92,18 @@ std::string ParseView(const Args& args, OffscreenView& view) {
     return {};
 }
 
+std::unique_ptr<SurfaceMesh> ReadMesh(const std::string& path, std::ostream& err) {
+    bool vrml = false;
+    std::unique_ptr<SurfaceMesh> mesh = ReadProjectMesh(path, [&vrml](const std::string& p) {
+        vrml = true;
+        return ReadVrmlFile(p, nullptr);
+    });
+    if (!mesh)
+        err << "sulcan-tool: " << path << ": "
+            << (vrml ? msg::mesh_files::kVrmlLoadError : msg::mesh_files::kReadError) << "\n";
+    return mesh;
+}
+
 }  // namespace
 
 int RunRender(const std::vector<std::string>& argv, Streams io) {
@@ -93,16 +123,8 @@ int RunRender(const std::vector<std::string>& argv, Streams io) {
     }
     const std::string& in = args.positional()[0];
     const std::string& out = args.positional()[1];
-    bool vrml = false;
-    const std::unique_ptr<SurfaceMesh> mesh = ReadProjectMesh(in, [&vrml](const std::string& p) {
-        vrml = true;
-        return ReadVrmlFile(p, nullptr);
-    });
-    if (!mesh) {
-        io.err << "sulcan-tool: " << in << ": "
-               << (vrml ? msg::mesh_files::kVrmlLoadError : msg::mesh_files::kReadError) << "\n";
-        return kExitFailure;
-    }
+    const std::unique_ptr<SurfaceMesh> mesh = ReadMesh(in, io.err);
+    if (!mesh) return kExitFailure;
     const std::optional<RgbImage> image = RenderMeshOffscreen(*mesh, view, error);
     if (!image) {
         io.err << "sulcan-tool render: " << error << "\n";
@@ -114,6 +136,76 @@ int RunRender(const std::vector<std::string>& argv, Streams io) {
     }
     io.out << "wrote " << out << " (" << view.width << "x" << view.height << ", "
            << mesh->TotalTriangles() << " triangles)\n";
+    return kExitOk;
+}
+
+int RunMovie(const std::vector<std::string>& argv, Streams io) {
+    Args args;
+    const ArgSpec spec{{"size", "background"}, {"help"}, {}};
+    std::string error = args.Parse(argv, spec);
+    if (args.Has("help")) {
+        io.out << kMovieHelp;
+        return kExitOk;
+    }
+    double size[2] = {320, 200}, background[3] = {0, 0, 0};
+    if (error.empty()) error = Numbers(args, "size", 'x', 2, 1, kMaxRenderSide, size);
+    if (error.empty()) error = Numbers(args, "background", ',', 3, 0, 255, background);
+    if (error.empty() && args.positional().size() != 3)
+        error = "give the mesh, the script and the base name of the frames";
+    if (error.empty() && (size[0] != int(size[0]) || size[1] != int(size[1])))
+        error = "--size takes whole pixels";
+    if (!error.empty()) {
+        io.err << "sulcan-tool movie: " << error << "\n" << kMovieHelp;
+        return kExitUsage;
+    }
+    const std::string& script = args.positional()[1];
+    MovieJob job;
+    job.width = int(size[0]), job.height = int(size[1]);
+    job.pattern = MovieFramePattern(args.positional()[2]);
+    const Rgb colour{uint8_t(background[0]), uint8_t(background[1]), uint8_t(background[2])};
+
+    const std::unique_ptr<SurfaceMesh> mesh = ReadMesh(args.positional()[0], io.err);
+    if (!mesh) return kExitFailure;
+    ViewerState state;
+    Camera camera;
+    camera.SetMeshBounds(mesh->bounds);
+    camera.SetClientSize(job.width, job.height);
+    MovieScript read = ReadMovieScript(script, MovieFrameOf(state, camera));
+    if (read.status != ScriptStatus::Ok) {
+        io.err << "sulcan-tool: " << script << ": " << ScriptStatusMessage(read.status) << "\n";
+        return kExitFailure;
+    }
+    if (read.limited) io.err << "sulcan-tool: " << script << ": " << msg::movie::kLimited << "\n";
+    job.frames = std::move(read.frames);
+
+    OffscreenRenderer renderer(job.width, job.height);
+    if (!renderer.ok()) {
+        io.err << "sulcan-tool movie: " << renderer.error() << "\n";
+        return kExitFailure;
+    }
+    // The same paint as "render", one frame's state after another.
+    job.render = [&](int, const MovieFrame& frame, RgbImage& image) {
+        ApplyMovieFrame(frame, camera, state);
+        return renderer.Render(MakePaintScene(mesh.get(), camera, state, colour), image);
+    };
+    WorkerTask task;
+    MakeMovieTask(task, job);
+    const WorkerResult result =
+        ConsoleWorker(io.err, &io.err == &std::cerr && StderrIsTerminal()).Run(task);
+    if (task.CancelRequested()) {
+        io.err << "sulcan-tool movie: cancelled; the frames written were deleted\n";
+        return kExitCancelled;
+    }
+    if (result != WorkerResult::Ok) {
+        io.err << "sulcan-tool movie: " << msg::movie::kErrorWriting << " (" << job.written
+               << " of " << job.frames.size() << " frames written)\n";
+        return kExitFailure;
+    }
+    io.out << "wrote " << job.written << " frames";
+    if (job.written > 0)
+        io.out << ", " << MovieFrameName(job.pattern, 1) << " to "
+               << MovieFrameName(job.pattern, job.written);
+    io.out << " (" << job.width << "x" << job.height << ")\n";
     return kExitOk;
 }
 

@@ -35,6 +35,7 @@ int RunFillCavities(const std::vector<std::string>& args, Streams io);
 int RunDeleteSatellites(const std::vector<std::string>& args, Streams io);
 int RunBuildMesh(const std::vector<std::string>& args, Streams io);
 int RunRender(const std::vector<std::string>& args, Streams io);
+int RunMovie(const std::vector<std::string>& args, Streams io);
 
 extern const char* const kPhantomHelp;
 extern const char* const kInfoHelp;
@@ -50,6 +51,7 @@ extern const char* const kFillCavitiesHelp;
 extern const char* const kDeleteSatellitesHelp;
 extern const char* const kBuildMeshHelp;
 extern const char* const kRenderHelp;
+extern const char* const kMovieHelp;
 
 // The whole tool: argv without the program name.
 int RunTool(const std::vector<std::string>& argv, Streams io);

@@ -37,6 +37,7 @@ const Command kCommands[] = {
      kBuildMeshHelp, RunBuildMesh},
     {"render", "draw a mesh as the 3D viewer does and write the picture as TIFF", kRenderHelp,
      RunRender},
+    {"movie", "make the frames of a movie script as numbered TIFF files", kMovieHelp, RunMovie},
 };
 
 void PrintHelp(std::ostream& out) {

@@ -11,32 +11,45 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
 #include <GL/gl.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <sstream>
+#include <thread>
 
 #include "app/AppSettings.h"
 #include "app/qt/CMainFrame.h"
 #include "mesh/build_job.h"
 #include "mesh/mesh_files.h"
 #include "platform/MemoryProfile.h"
+#include "platform/qt/CInfoDialog.h"
 #include "platform/testing/ScriptedUi.h"
 #include "slices/image_export.h"
 #include "tests/gui/gui_support.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tool_run.h"
 #include "viewer3d/light_dialogs.h"
+#include "viewer3d/movie_dialog.h"
 #include "viewer3d/qt/C3DFrame.h"
 #include "viewer3d/qt/C3DView.h"
 #include "viewer3d/qt/CLightDialog.h"
+#include "viewer3d/qt/CMovieDialog.h"
 #include "volume/CSulcanDoc.h"
 #include "volume/anatomy_file.h"
 #include "volume/phantom.h"
 #include "worker/WorkerTask.h"
+#include "worker/qt/CWorkerThreadDialog.h"
 
 namespace sulcan {
 namespace {
@@ -115,6 +128,26 @@ std::vector<uint8_t> ReadTiffPixels(const std::string& path, uint32_t& w, uint32
     for (uint32_t row = 0; row < h; ++row) TIFFReadScanline(t, &pixels[size_t(row) * w * 3], row);
     TIFFClose(t);
     return pixels;
+}
+
+bool Exists(const std::string& path) {
+    struct stat s;
+    return stat(path.c_str(), &s) == 0;
+}
+
+// A TIFF read back as an image, so that frames can be compared and looked at.
+QImage ReadTiff(const std::string& path) {
+    uint32_t w = 0, h = 0;
+    const std::vector<uint8_t> pixels = ReadTiffPixels(path, w, h);
+    if (pixels.empty()) return {};
+    return QImage(pixels.data(), int(w), int(h), int(w) * 3, QImage::Format_RGB888).copy();
+}
+
+int DrawnPixels(const QImage& image, Rgb background) {
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) drawn += At(image, QPoint(x, y)) != background;
+    return drawn;
 }
 
 class LightsTest : public ::testing::Test {
@@ -361,6 +394,179 @@ TEST_F(LightsTest, SaveAsTiffWritesThePictureOfTheView) {
               dir / "snap.tif");
     frame.session().project()->settings().SetModified(false);
     frame.session().CloseProject(false);
+}
+
+// ---------------------------------------------------------------- movies
+
+// A turn about y in three frames.
+const char* const kSpin =
+    "% a third of a turn a frame\nSulcanMovie\n-70 0 0\n-70 120 0\n-70 240 0\n";
+
+class MovieTest : public LightsTest {
+  protected:
+    MovieTest() { testing::WriteWholeFile(dir / "spin.script", kSpin); }
+    // "Make mo&vie" with the dialog filled in; `during` runs after each frame is shown.
+    void MakeMovie(const std::string& base, int width, int height) {
+        testing::WhenModalShown([&](QWidget* w) {
+            auto* d = dynamic_cast<CMovieDialog*>(w);
+            ASSERT_NE(d, nullptr);
+            d->field(MovieDialogModel::kScript)
+                ->setText(QString::fromStdString(dir / "spin.script"));
+            d->field(MovieDialogModel::kBase)->setText(QString::fromStdString(base));
+            d->field(MovieDialogModel::kWidth)->setText(QString::number(width));
+            d->field(MovieDialogModel::kHeight)->setText(QString::number(height));
+            d->button(msg::movie_dialog::kOk)->click();
+        });
+        Trigger("Make mo&vie");
+    }
+};
+
+TEST_F(MovieTest, ThreeFramesAreWrittenAtTheirSizeAndTheViewerComesBack) {
+    C3DFrame& v = Open(std::make_unique<SurfaceMesh>(PhantomWhiteMatter()));
+    v.model().camera().SetRotation(0, 0, 30);
+    state().showCurrentPoint = 1;
+    const QRect geometry = v.geometry();
+    const ViewerState before = v.model().CurrentState();
+    const Matrix4 camera = v.model().camera().model();
+
+    // The dialog as it opens without a project.
+    testing::WhenModalShown([&](QWidget* w) {
+        auto* d = dynamic_cast<CMovieDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), "Make movie");
+        EXPECT_TRUE(d->field(MovieDialogModel::kScript)->text().endsWith("/untitled.script"));
+        EXPECT_EQ(d->field(MovieDialogModel::kWidth)->text(), "320");
+        testing::SaveScreenshot(d, "viewer_movie_dialog");
+        bool explained = false;
+        testing::WhenModalShown([&](QWidget* info) {
+            auto* i = dynamic_cast<CInfoDialog*>(info);
+            ASSERT_NE(i, nullptr);
+            explained = true;
+            EXPECT_EQ(i->windowTitle(), msg::movie_dialog::kFormatCaption);
+            EXPECT_TRUE(i->textEdit()->toPlainText().contains("interpolate N"));
+            testing::SaveScreenshot(i, "viewer_movie_script_format");
+            i->accept();
+        });
+        d->button(msg::movie_dialog::kScriptFormat)->click();
+        EXPECT_TRUE(explained);
+        d->button(msg::movie_dialog::kCancel)->click();
+    });
+    Trigger("Make mo&vie");
+
+    std::vector<QSize> shownAt;
+    QImage shownFirst;
+    v.movieFrameShown = [&](int k) {
+        shownAt.push_back(v.view()->size());
+        if (k == 0) shownFirst = v.view()->grabFramebuffer();
+    };
+    MakeMovie(dir / "clip.TIFF", 200, 150);
+    v.movieFrameShown = nullptr;
+    EXPECT_EQ(shownAt, std::vector<QSize>(3, QSize(200, 150)));
+
+    QImage frames[3];
+    for (int k = 0; k < 3; ++k) {
+        const std::string name = dir / ("clip000" + std::to_string(k + 1) + ".TIFF");
+        frames[k] = ReadTiff(name);
+        ASSERT_EQ(frames[k].size(), QSize(200, 150)) << name;
+        EXPECT_GT(DrawnPixels(frames[k], kBackground), 200 * 150 / 10) << name;
+        frames[k].save(QString(SULCAN_SCREENSHOT_DIR) + "/viewer_movie_frame" +
+                       QString::number(k + 1) + ".png");
+    }
+    EXPECT_NE(frames[0], frames[1]);
+    EXPECT_NE(frames[1], frames[2]);
+    EXPECT_NE(frames[0], frames[2]);
+    // The window showed the frame as it was written.
+    EXPECT_EQ(shownFirst.convertToFormat(QImage::Format_RGB888), frames[0]);
+    EXPECT_FALSE(Exists(dir / "clip0004.TIFF"));
+
+    // The viewer has its size, camera and state back.
+    EXPECT_EQ(v.geometry(), geometry);
+    EXPECT_EQ(v.model().camera().model(), camera);
+    EXPECT_TRUE(v.model().CurrentState() == before);
+    EXPECT_EQ(DrawnPixels(Picture(), kBackground) > 0, true);
+}
+
+TEST_F(MovieTest, CancellingDuringTheThirdFrameDeletesTheFramesWritten) {
+    C3DFrame& v = Open(std::make_unique<SurfaceMesh>(PhantomWhiteMatter()));
+    const QRect geometry = v.geometry();
+    bool cancelled = false;
+    v.movieFrameShown = [&](int k) {
+        if (k != 2) return;
+        // Frames 1 and 2 are on disk by now.
+        EXPECT_TRUE(Exists(dir / "c0002.tif"));
+        auto* progress = dynamic_cast<CWorkerThreadDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(progress, nullptr);
+        EXPECT_TRUE(progress->windowTitle().startsWith(msg::movie::kTaskTitle));
+        progress->reject();  // as its Cancel button does
+        cancelled = true;
+    };
+    MakeMovie(dir / "c", 160, 120);
+    v.movieFrameShown = nullptr;
+    EXPECT_TRUE(cancelled);
+    for (const char* name : {"c0001.tif", "c0002.tif", "c0003.tif"})
+        EXPECT_FALSE(Exists(dir / name)) << name;
+    EXPECT_EQ(v.geometry(), geometry);
+}
+
+// ---------------------------------------------------------------- sulcan-tool movie
+
+TEST(MovieTool, WritesTheFramesHeadlessAndCtrlCDeletesThem) {
+    if (NeedsDisplay()) GTEST_SKIP() << "needs an X display (xvfb-run)";
+    testing::TempDir dir;
+    ASSERT_TRUE(WriteQxmFile(PhantomWhiteMatter(), nullptr, dir / "wm.QxM"));
+    testing::WriteWholeFile(dir / "spin.script", kSpin);
+    testing::ToolRun r = testing::Tool(
+        {"movie", dir / "wm.QxM", dir / "spin.script", dir / "f", "--size", "120x90"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "wrote 3 frames, " + dir / "f0001.tif" + " to " + dir / "f0003.tif" + " (120x90)\n");
+    EXPECT_NE(r.err.find(msg::movie::kTaskTitle), std::string::npos);
+    QImage frames[3];
+    for (int k = 0; k < 3; ++k) {
+        frames[k] = ReadTiff(dir / ("f000" + std::to_string(k + 1) + ".tif"));
+        ASSERT_EQ(frames[k].size(), QSize(120, 90));
+        EXPECT_GT(DrawnPixels(frames[k], {0, 0, 0}), 120 * 90 / 10);
+    }
+    EXPECT_NE(frames[0], frames[1]);
+    EXPECT_NE(frames[1], frames[2]);
+
+    r = testing::Tool({"movie", dir / "wm.QxM", dir / "missing.script", dir / "f"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("Error - Unable to open script file!"), std::string::npos);
+    EXPECT_EQ(testing::Tool({"movie", dir / "wm.QxM", dir / "spin.script"}).code, 2);
+    EXPECT_EQ(testing::Tool({"movie", "a", "b", "c", "--size", "10"}).code, 2);
+
+    // Ctrl+C in the middle of a long movie: it stops and deletes every frame it wrote.
+    std::string longScript = "sulcanmovie\n";
+    for (int k = 0; k < 5000; ++k) longScript += std::to_string(k % 360) + "\n";
+    testing::WriteWholeFile(dir / "long.script", longScript);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    const std::vector<std::string> args = {
+        SULCAN_TOOL_PATH, "movie",  dir / "wm.QxM", dir / "long.script",
+        dir / "l",        "--size", "64x48"};
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    bool started = false;
+    for (int i = 0; i < 600 && !started; ++i) {
+        started = Exists(dir / "l0003.tif");
+        if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(started);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);  // cancelled
+    for (const char* name : {"l0001.tif", "l0002.tif", "l0003.tif"})
+        EXPECT_FALSE(Exists(dir / name)) << name;
+    EXPECT_FALSE(Exists(dir / "l5000.tif"));
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "viewer3d/qt/C3DFrame.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 
@@ -11,9 +13,11 @@
 #include "slices/image_export.h"
 #include "viewer3d/light_dialogs.h"
 #include "viewer3d/messages.h"
+#include "viewer3d/movie_dialog.h"
 #include "viewer3d/projection_dialog.h"
 #include "viewer3d/qt/C3DView.h"
 #include "viewer3d/qt/CLightDialog.h"
+#include "viewer3d/qt/CMovieDialog.h"
 #include "viewer3d/qt/CProjectionDialog.h"
 #include "viewer3d/qt/toolbar_pictures.h"
 #include "volume/CSulcanDoc.h"
@@ -142,6 +146,9 @@ void C3DFrame::Run(int id) {
         case kCmdGlossAmbient:
             GlossDialog();
             break;
+        case kCmdMakeMovie:
+            MakeMovie();
+            break;
         case kCmdHowToInteract:
             ui.Message(msg::viewer::kHowToInteract, "", Buttons::Ok, Icon::Information);
             break;
@@ -226,6 +233,55 @@ void C3DFrame::SaveTiff() {
             return view_->Capture();
         },
         ui, *context_.locations, doc ? &doc->settings() : nullptr);
+}
+
+void C3DFrame::MakeMovie() {
+    if (!model_.mesh()) return;
+    CSulcanDoc* doc = context_.document ? context_.document() : nullptr;
+    MovieDialogModel dialogModel(doc ? &doc->settings() : nullptr, *context_.locations,
+                                 *context_.ui);
+    CMovieDialog dialog(this, dialogModel);
+    if (dialog.exec() != QDialog::Accepted) return;
+    MakeMovieCommand(dialogModel.settings(), model_, *this, *context_.ui, context_.runWorker);
+    UpdateActions();
+}
+
+void C3DFrame::BeginMovie(int width, int height) {
+    if (isMinimized() || isMaximized()) showNormal();
+    beforeMovie_ = geometry();
+    const QPoint topLeft = normalRect_.isValid() ? normalRect_.topLeft() : pos();
+    // The frame around the view keeps its size; twice, in case the toolbar wraps anew.
+    for (int pass = 0; pass < 2; ++pass) {
+        const QSize frame = size() - view_->size();
+        setGeometry(QRect(topLeft, frame + QSize(width, height)));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    view_->repaint();
+    view_->BeginOffscreen(width, height);
+}
+
+bool C3DFrame::RenderMovieFrame(int k, const MovieFrame& frame, RgbImage& image) {
+    bool drawn = false;
+    const auto render = [&] {
+        ApplyMovieFrame(frame, model_.camera(), model_.state());
+        const Rgb background = context_.background ? context_.background() : Rgb{};
+        drawn =
+            view_->RenderOffscreen(model_.SceneAt(background, image.width, image.height), image);
+        if (drawn) view_->ShowPicture(image);
+        if (movieFrameShown) movieFrameShown(k);
+    };
+    // The frame worker asks from its thread; the viewer and its context belong to this one.
+    if (QThread::currentThread() == thread())
+        render();
+    else
+        QMetaObject::invokeMethod(this, render, Qt::BlockingQueuedConnection);
+    return drawn;
+}
+
+void C3DFrame::EndMovie() {
+    view_->EndOffscreen();
+    setGeometry(beforeMovie_);
+    normalRect_ = beforeMovie_;
 }
 
 // ---------------------------------------------------------------- window

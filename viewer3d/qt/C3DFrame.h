@@ -12,6 +12,7 @@
 #include "platform/Ui.h"
 #include "project/file_locations.h"
 #include "viewer3d/Viewer3DModel.h"
+#include "viewer3d/movie_command.h"
 #include "viewer3d/qt/gl_painter.h"
 #include "worker/WorkerDialogModel.h"
 
@@ -40,7 +41,7 @@ struct ViewerContext {
     std::function<void()> closing;
 };
 
-class C3DFrame : public QMdiSubWindow, public ViewerWindow {
+class C3DFrame : public QMdiSubWindow, public ViewerWindow, public MovieWindow {
   public:
     explicit C3DFrame(ViewerContext context, QWidget* parent = nullptr);
     ~C3DFrame() override;
@@ -65,6 +66,10 @@ class C3DFrame : public QMdiSubWindow, public ViewerWindow {
     void EditLight(int light);
     void GlossDialog();
     void SaveTiff();
+    // "Make mo&vie": its dialog, then the frames.
+    void MakeMovie();
+    // Called after each movie frame is shown (k from 0), for tests.
+    std::function<void(int k)> movieFrameShown;
 
     // ViewerWindow
     Size ClientSize() const override;
@@ -73,6 +78,11 @@ class C3DFrame : public QMdiSubWindow, public ViewerWindow {
     void ReleaseMouse() override {}
     void StartRepaintTimer(int intervalMs) override;
     WindowPlacement Placement() const override;
+
+    // MovieWindow
+    void BeginMovie(int width, int height) override;
+    bool RenderMovieFrame(int k, const MovieFrame& frame, RgbImage& image) override;
+    void EndMovie() override;
 
   protected:
     void changeEvent(QEvent* e) override;
@@ -93,6 +103,7 @@ class C3DFrame : public QMdiSubWindow, public ViewerWindow {
     std::map<int, QAction*> actions_;
     QTimer repaintTimer_;
     QRect normalRect_;
+    QRect beforeMovie_;  // the window's rectangle while a movie runs
 };
 
 }  // namespace sulcan

@@ -3,7 +3,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QOpenGLFramebufferObject>
 #include <QSurfaceFormat>
+
+#include <GL/gl.h>
 
 #include <chrono>
 
@@ -47,6 +50,11 @@ void C3DView::resizeGL(int w, int h) {
 }
 
 void C3DView::paintGL() {
+    if (picture_) {
+        const qreal ratio = devicePixelRatioF();
+        DrawPicture(*picture_, int(width() * ratio), int(height() * ratio));
+        return;
+    }
     const bool wait = model_.PaintShowsWaitCursor();
     if (wait) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const int64_t start = ViewerClockMs();
@@ -93,6 +101,45 @@ std::optional<RgbImage> C3DView::Capture() {
             out[2] = uint8_t(qBlue(row[x]));
     }
     return image;
+}
+
+bool C3DView::BeginOffscreen(int width, int height) {
+    EndOffscreen();
+    if (!context()) return false;
+    makeCurrent();
+    offscreen_ =
+        std::make_unique<QOpenGLFramebufferObject>(width, height, QOpenGLFramebufferObject::Depth);
+    if (!offscreen_->isValid()) offscreen_.reset();
+    doneCurrent();
+    return offscreen_ != nullptr;
+}
+
+bool C3DView::RenderOffscreen(const PaintScene& scene, RgbImage& image) {
+    if (!offscreen_ || image.width != offscreen_->width() || image.height != offscreen_->height())
+        return false;
+    makeCurrent();
+    const bool bound = offscreen_->bind();
+    if (bound) {
+        glViewport(0, 0, image.width, image.height);
+        PaintViewerScene(scene);
+        ReadPicture(image);
+        offscreen_->release();
+    }
+    doneCurrent();
+    return bound;
+}
+
+void C3DView::ShowPicture(const RgbImage& image) {
+    picture_ = image;
+    repaint();
+}
+
+void C3DView::EndOffscreen() {
+    picture_.reset();
+    if (!offscreen_) return;
+    makeCurrent();
+    offscreen_.reset();
+    doneCurrent();
 }
 
 void C3DView::Pick(int x, int y) {

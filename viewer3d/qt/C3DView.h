@@ -3,11 +3,15 @@
 // that paints the model's scene and forwards the mouse, the focus and double-clicks to it.
 #include <QOpenGLWidget>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "platform/Ui.h"
 #include "slices/tiff_writer.h"
 #include "viewer3d/Viewer3DModel.h"
 #include "viewer3d/qt/gl_painter.h"
+
+class QOpenGLFramebufferObject;
 
 namespace sulcan {
 
@@ -30,6 +34,13 @@ class C3DView : public QOpenGLWidget {
     // The picture as the window shows it, painted afresh and read from the widget's
     // framebuffer, rows from the top; none without a context or memory.
     std::optional<RgbImage> Capture();
+
+    // Movie frames: a framebuffer of width × height on the view's own context, scenes painted
+    // into it and read back, and the picture of the last frame shown in the view meanwhile.
+    bool BeginOffscreen(int width, int height);
+    bool RenderOffscreen(const PaintScene& scene, RgbImage& image);
+    void ShowPicture(const RgbImage& image);
+    void EndOffscreen();
     // A left double-click away from the lights: the pick, the cursor and every slice view.
     void Pick(int x, int y);
 
@@ -46,6 +57,8 @@ class C3DView : public QOpenGLWidget {
 
   private:
     Viewer3DModel& model_;
+    std::unique_ptr<QOpenGLFramebufferObject> offscreen_;
+    std::optional<RgbImage> picture_;  // shown instead of the scene while a movie runs
 };
 
 // Milliseconds of a steady clock, for paint times and the spin.

@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "mesh/mesh_files.h"
@@ -114,9 +115,9 @@ void DrawBoxes(const std::vector<HighlightBox>& boxes) {
     glEnd();
 }
 
-// The markers in eye coordinates, unlit and with both sides of their faces; each carries its
-// light's selection name for the selection pass.
-void DrawMarkers(const std::vector<LightMarker>& markers) {
+// The markers in eye coordinates, unlit and with both sides of their faces; in the selection
+// pass each carries its light's name.
+void DrawMarkers(const std::vector<LightMarker>& markers, bool named = false) {
     if (markers.empty()) return;
     GLUquadric* quadric = gluNewQuadric();
     if (!quadric) return;
@@ -128,7 +129,7 @@ void DrawMarkers(const std::vector<LightMarker>& markers) {
     glPushMatrix();
     for (const LightMarker& m : markers) {
         glLoadIdentity();
-        glLoadName(GLuint(m.name));
+        if (named) glLoadName(GLuint(m.name));
         glTranslatef(m.position[0], m.position[1], m.position[2]);
         glRotatef(m.azimuth, 0, 0, 1);
         glRotatef(m.tilt, 0, 1, 0);
@@ -242,9 +243,43 @@ int PickLightName(const PaintScene& s, int x, int y, int width, int height) {
     if (s.markers.empty()) return 0;
     std::vector<GLuint> buffer;
     BeginSelection(buffer, s, x, y, width, height);
-    DrawMarkers(s.markers);
+    DrawMarkers(s.markers, true);
     const uint32_t name = EndSelection(buffer);
     return name >= 1 && name <= uint32_t(ViewerState::kLights) ? int(name) : 0;
+}
+
+void ReadPicture(RgbImage& image) {
+    if (!image.valid()) return;
+    const size_t row = size_t(image.width) * 3;
+    std::vector<uint8_t> pixels(row * size_t(image.height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, image.width, image.height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    // OpenGL's rows go from the bottom up; the picture's from the top down.
+    for (int y = 0; y < image.height; ++y)
+        std::memcpy(image.Pixel(0, y), &pixels[size_t(image.height - 1 - y) * row], row);
+}
+
+void DrawPicture(const RgbImage& image, int width, int height) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!image.valid() || width < 1 || height < 1) return;
+    const GLboolean depth = glIsEnabled(GL_DEPTH_TEST), lit = glIsEnabled(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, 0, height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    // From the top-left corner downward, so that the rows go in as they are.
+    glRasterPos2i(0, height);
+    glPixelZoom(1, -1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glDrawPixels(image.width, image.height, GL_RGB, GL_UNSIGNED_BYTE, image.pixels.data());
+    glPixelZoom(1, 1);
+    if (depth) glEnable(GL_DEPTH_TEST);
+    if (lit) glEnable(GL_LIGHTING);
+    glFinish();
 }
 
 GlInfo ReadGlInfo() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "slices/tiff_writer.h"
 #include "viewer3d/paint_scene.h"
 
 namespace sulcan {
@@ -27,6 +28,13 @@ uint32_t PickTriangleName(const PaintScene& scene, int x, int y, int width, int 
 // The selection pass of the scene's light markers (whether or not the paint shows them): the
 // nearest light's number 1..8, 0 when no marker is hit.
 int PickLightName(const PaintScene& scene, int x, int y, int width, int height);
+
+// The lower-left width × height pixels of the bound framebuffer into `image` (of that size),
+// rows from the top.
+void ReadPicture(RgbImage& image);
+// A picture (rows from the top) drawn over the top-left of the bound framebuffer, whose
+// viewport is width × height.
+void DrawPicture(const RgbImage& image, int width, int height);
 
 struct GlInfo {
     std::string vendor, renderer, version, extensions;

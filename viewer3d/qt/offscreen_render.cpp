@@ -11,7 +11,6 @@
 #include <X11/Xlib.h>
 
 #include <cstdlib>
-#include <cstring>
 
 #include "viewer3d/Viewer3DModel.h"
 #include "viewer3d/qt/gl_painter.h"
@@ -53,6 +52,66 @@ bool EnsureApplication(std::string& error) {
 
 }  // namespace
 
+struct OffscreenRenderer::Gl {
+    QOpenGLContext context;
+    QOffscreenSurface surface;
+    std::unique_ptr<QOpenGLFramebufferObject> fbo;
+};
+
+OffscreenRenderer::OffscreenRenderer(int width, int height) : width_(width), height_(height) {
+    if (width < 1 || height < 1 || width > 32767 || height > 32767) {
+        error_ = "the picture size is out of range";
+        return;
+    }
+    if (!EnsureApplication(error_)) return;
+    auto gl = std::make_unique<Gl>();
+    gl->context.setFormat(ViewerFormat());
+    gl->surface.setFormat(ViewerFormat());
+    gl->surface.create();
+    if (!gl->context.create() || !gl->surface.isValid() || !gl->context.makeCurrent(&gl->surface)) {
+        error_ = "no OpenGL context could be made";
+        return;
+    }
+    gl->fbo =
+        std::make_unique<QOpenGLFramebufferObject>(width, height, QOpenGLFramebufferObject::Depth);
+    if (!gl->fbo->isValid()) {
+        gl->fbo.reset();
+        gl->context.doneCurrent();
+        error_ = "no off-screen framebuffer of that size could be made";
+        return;
+    }
+    // This context's own lights and material.
+    SetUpViewerContext();
+    gl->context.doneCurrent();
+    gl_ = std::move(gl);
+}
+
+OffscreenRenderer::~OffscreenRenderer() {
+    if (!gl_) return;
+    // The framebuffer goes with its context current.
+    gl_->context.makeCurrent(&gl_->surface);
+    gl_->fbo.reset();
+    gl_->context.doneCurrent();
+}
+
+bool OffscreenRenderer::ok() const {
+    return gl_ != nullptr;
+}
+
+bool OffscreenRenderer::Render(const PaintScene& scene, RgbImage& image) {
+    if (!gl_ || image.width != width_ || image.height != height_ || !image.valid()) return false;
+    if (!gl_->context.makeCurrent(&gl_->surface)) return false;
+    const bool bound = gl_->fbo->bind();
+    if (bound) {
+        glViewport(0, 0, width_, height_);
+        PaintViewerScene(scene);
+        ReadPicture(image);
+        gl_->fbo->release();
+    }
+    gl_->context.doneCurrent();
+    return bound;
+}
+
 std::optional<RgbImage> RenderMeshOffscreen(const SurfaceMesh& mesh, const OffscreenView& view,
                                             std::string& error) {
     std::optional<RgbImage> image = MakeRgbImage(view.width, view.height);
@@ -60,41 +119,16 @@ std::optional<RgbImage> RenderMeshOffscreen(const SurfaceMesh& mesh, const Offsc
         error = "the picture size is out of range";
         return std::nullopt;
     }
-    if (!EnsureApplication(error)) return std::nullopt;
-
-    QOpenGLContext context;
-    context.setFormat(ViewerFormat());
-    QOffscreenSurface surface;
-    surface.setFormat(ViewerFormat());
-    surface.create();
-    if (!context.create() || !surface.isValid() || !context.makeCurrent(&surface)) {
-        error = "no OpenGL context could be made";
+    OffscreenRenderer renderer(view.width, view.height);
+    if (!renderer.ok()) {
+        error = renderer.error();
         return std::nullopt;
     }
-    bool drawn = false;
-    {
-        QOpenGLFramebufferObject fbo(view.width, view.height, QOpenGLFramebufferObject::Depth);
-        if (fbo.isValid() && fbo.bind()) {
-            glViewport(0, 0, view.width, view.height);
-            SetUpViewerContext();
-            Camera camera;
-            camera.SetMeshBounds(mesh.bounds);
-            camera.SetClientSize(view.width, view.height);
-            ApplyStateToCamera(view.state, camera);
-            PaintViewerScene(MakePaintScene(&mesh, camera, view.state, view.background));
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            const size_t row = size_t(view.width) * 3;
-            std::vector<uint8_t> pixels(row * size_t(view.height));
-            glReadPixels(0, 0, view.width, view.height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-            // OpenGL's rows go from the bottom up; the picture's from the top down.
-            for (int y = 0; y < view.height; ++y)
-                std::memcpy(image->Pixel(0, y), &pixels[size_t(view.height - 1 - y) * row], row);
-            fbo.release();
-            drawn = true;
-        }
-    }
-    context.doneCurrent();
-    if (!drawn) {
+    Camera camera;
+    camera.SetMeshBounds(mesh.bounds);
+    camera.SetClientSize(view.width, view.height);
+    ApplyStateToCamera(view.state, camera);
+    if (!renderer.Render(MakePaintScene(&mesh, camera, view.state, view.background), *image)) {
         error = "the off-screen drawing failed";
         return std::nullopt;
     }
