@@ -27,6 +27,7 @@
 #include "platform/testing/ScriptedUi.h"
 #include "slices/qt/CChildFrame.h"
 #include "tests/gui/gui_support.h"
+#include "tests/gui/viewer_support.h"
 #include "tests/support/temp_dir.h"
 #include "viewer3d/messages.h"
 #include "viewer3d/picking.h"
@@ -43,7 +44,10 @@ namespace sulcan {
 namespace {
 
 using P3 = std::array<float, 3>;
-const Rgb kBackground{10, 20, 30};
+using testing::NeedsDisplay;
+using testing::PhantomWhiteMatter;
+using testing::Text;
+const Rgb kBackground = testing::kViewerBackground;
 const Rgb kFront{200, 40, 40};
 
 void AddTriangle(SurfaceMesh& m, const P3& a, const P3& b, const P3& c, Rgb colour) {
@@ -107,31 +111,6 @@ std::unique_ptr<SurfaceMesh> AsSeparateTriangles(const SurfaceMesh& in) {
     return out;
 }
 
-struct NoSink : WorkerSink {
-    void Post(WorkerPost) override {}
-};
-
-// The white/gray boundary of a 64³ phantom, as "Build Visualisation" makes it.
-const SurfaceMesh& PhantomWhiteMatter() {
-    static const std::unique_ptr<SurfaceMesh> mesh = [] {
-        PhantomOptions o;
-        o.size = 64;
-        o.handles = 1;
-        const Phantom p = MakePhantom(o);
-        CSulcanDoc doc;
-        doc.StartNewProject(p.anatomy, p.dims);
-        doc.InstallClassification(p.labels);
-        doc.settings().SetGrayLayers(0);
-        doc.settings().SetFlag(ProjectSettings::Flag::SaveOutput, 0);
-        testing::ScriptedUi ui;
-        NoSink sink;
-        WorkerTask task;
-        task.Attach(sink);
-        return BuildVisualisation(doc, ui, task);
-    }();
-    return *mesh;
-}
-
 std::unique_ptr<SurfaceMesh> Copy(const SurfaceMesh& m) {
     return std::make_unique<SurfaceMesh>(m);
 }
@@ -141,25 +120,13 @@ Rgb At(const QImage& image, int x, int y) {
     return {uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue())};
 }
 
-std::string Text(Rgb c) {
-    std::ostringstream s;
-    s << int(c.r) << "," << int(c.g) << "," << int(c.b);
-    return s.str();
-}
-
-bool NeedsDisplay() {
-    return QGuiApplication::platformName() == "offscreen";
-}
-
 class ViewerTest : public ::testing::Test {
   protected:
     // The preferences before the application reads them.
     struct Seeded {
         MemoryProfile profile;
         Seeded() {
-            profile.SetInt(kSettingsSection, setting::kB3dR, kBackground.r);
-            profile.SetInt(kSettingsSection, setting::kB3dG, kBackground.g);
-            profile.SetInt(kSettingsSection, setting::kB3dB, kBackground.b);
+            testing::SeedViewerBackground(profile);
             profile.SetInt(kSettingsSection, setting::kXYZLock, 0);
         }
     };
@@ -184,20 +151,9 @@ class ViewerTest : public ::testing::Test {
         if (NeedsDisplay()) GTEST_SKIP() << "the 3D view needs an X display (xvfb-run)";
     }
     CSulcanDoc& doc() { return *frame.session().project(); }
-    void Trigger(const QString& text) {
-        QAction* a = frame.Action(text);
-        ASSERT_NE(a, nullptr) << text.toStdString();
-        ASSERT_TRUE(a->isEnabled()) << text.toStdString();
-        a->trigger();
-        QApplication::processEvents();
-    }
+    void Trigger(const QString& text) { testing::TriggerAction(frame, text); }
     C3DFrame& Open(std::unique_ptr<SurfaceMesh> mesh) {
-        frame.OpenViewerWithMesh(std::move(mesh));
-        C3DFrame* v = frame.viewer();
-        EXPECT_NE(v, nullptr);
-        v->setGeometry(20, 20, 480, 440);
-        QApplication::processEvents();
-        return *v;
+        return testing::OpenViewer(frame, std::move(mesh));
     }
     QImage Picture() { return frame.viewer()->view()->grabFramebuffer(); }
     // Where a mesh point shows in the picture of the unturned, unzoomed view.

@@ -37,6 +37,7 @@
 #include "platform/testing/ScriptedUi.h"
 #include "slices/image_export.h"
 #include "tests/gui/gui_support.h"
+#include "tests/gui/viewer_support.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 #include "viewer3d/light_dialogs.h"
@@ -55,7 +56,10 @@ namespace sulcan {
 namespace {
 
 using P3 = std::array<float, 3>;
-const Rgb kBackground{10, 20, 30};
+using testing::NeedsDisplay;
+using testing::PhantomWhiteMatter;
+using testing::Text;
+const Rgb kBackground = testing::kViewerBackground;
 
 // A square [0, 40]² at z = 0 facing the unturned view, in one colour.
 std::unique_ptr<SurfaceMesh> Square(Rgb colour) {
@@ -73,48 +77,13 @@ std::unique_ptr<SurfaceMesh> Square(Rgb colour) {
     return m;
 }
 
-struct NoSink : WorkerSink {
-    void Post(WorkerPost) override {}
-};
-
-// The white/gray boundary of a 64³ phantom, as "Build Visualisation" makes it.
-const SurfaceMesh& PhantomWhiteMatter() {
-    static const std::unique_ptr<SurfaceMesh> mesh = [] {
-        PhantomOptions o;
-        o.size = 64;
-        o.handles = 1;
-        const Phantom p = MakePhantom(o);
-        CSulcanDoc doc;
-        doc.StartNewProject(p.anatomy, p.dims);
-        doc.InstallClassification(p.labels);
-        doc.settings().SetGrayLayers(0);
-        doc.settings().SetFlag(ProjectSettings::Flag::SaveOutput, 0);
-        testing::ScriptedUi ui;
-        NoSink sink;
-        WorkerTask task;
-        task.Attach(sink);
-        return BuildVisualisation(doc, ui, task);
-    }();
-    return *mesh;
-}
-
 Rgb At(const QImage& image, QPoint p) {
     const QColor c = image.pixelColor(p);
     return {uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue())};
 }
 
-std::string Text(Rgb c) {
-    std::ostringstream s;
-    s << int(c.r) << "," << int(c.g) << "," << int(c.b);
-    return s.str();
-}
-
 int Brightness(Rgb c) {
     return c.r + c.g + c.b;
-}
-
-bool NeedsDisplay() {
-    return QGuiApplication::platformName() == "offscreen";
 }
 
 std::vector<uint8_t> ReadTiffPixels(const std::string& path, uint32_t& w, uint32_t& h) {
@@ -155,9 +124,7 @@ class LightsTest : public ::testing::Test {
     struct Seeded {
         MemoryProfile profile;
         Seeded() {
-            profile.SetInt(kSettingsSection, setting::kB3dR, kBackground.r);
-            profile.SetInt(kSettingsSection, setting::kB3dG, kBackground.g);
-            profile.SetInt(kSettingsSection, setting::kB3dB, kBackground.b);
+            testing::SeedViewerBackground(profile);
         }
     };
 
@@ -168,20 +135,9 @@ class LightsTest : public ::testing::Test {
     void SetUp() override {
         if (NeedsDisplay()) GTEST_SKIP() << "the 3D view needs an X display (xvfb-run)";
     }
-    void Trigger(const QString& text) {
-        QAction* a = frame.Action(text);
-        ASSERT_NE(a, nullptr) << text.toStdString();
-        ASSERT_TRUE(a->isEnabled()) << text.toStdString();
-        a->trigger();
-        QApplication::processEvents();
-    }
+    void Trigger(const QString& text) { testing::TriggerAction(frame, text); }
     C3DFrame& Open(std::unique_ptr<SurfaceMesh> mesh) {
-        frame.OpenViewerWithMesh(std::move(mesh));
-        C3DFrame* v = frame.viewer();
-        EXPECT_NE(v, nullptr);
-        v->setGeometry(20, 20, 480, 440);
-        QApplication::processEvents();
-        return *v;
+        return testing::OpenViewer(frame, std::move(mesh));
     }
     C3DFrame& viewer() { return *frame.viewer(); }
     ViewerState& state() { return viewer().model().state(); }
