@@ -1,5 +1,7 @@
 #include "app/AppSettings.h"
 
+#include "platform/text.h"
+
 namespace sulcan {
 
 using namespace setting;
@@ -37,15 +39,6 @@ std::string LightValueName(const char* base, int light, int component) {
     return IndexedValueName(base, light) + "[" + std::to_string(component) + "]";
 }
 
-std::string LimitedText(const std::string& text, size_t maxChars) {
-    size_t chars = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        // A byte that does not continue a UTF-8 sequence starts a character.
-        if ((uint8_t(text[i]) & 0xC0) != 0x80 && chars++ == maxChars) return text.substr(0, i);
-    }
-    return text;
-}
-
 Rgb DefaultColour(int which) {
     return IsColourIndex(which) ? kColourValues[which].fallback : Rgb{};
 }
@@ -57,8 +50,8 @@ AppSettings::AppSettings(Profile& profile)
     xyzLock_ = ReadInt(kXYZLock, 1);
     classifySlow_ = ReadInt(kClassifySlow, 0);
     ReadColours();
-    helpUrl_ = LimitedText(profile_.GetString(kSettingsSection, kHelpURL, kHelpURLDefault),
-                           kHelpURLMaxLength);
+    helpUrl_ = TruncateUtf8Chars(profile_.GetString(kSettingsSection, kHelpURL, kHelpURLDefault),
+                                 kHelpURLMaxLength);
     openProject_ = profile_.GetString(kSettingsSection, kOpenProject, kNoOpenProject);
     grayLayers_ = ReadInt(kNGrayLayers, 3);
     zoom_ = {ReadInt(kZoomx, 3), ReadInt(kZoomy, 3), ReadInt(kZoomz, 3)};
@@ -147,7 +140,7 @@ void AppSettings::RestoreDefaultColours() {
 }
 
 void AppSettings::SetHelpUrl(const std::string& url) {
-    helpUrl_ = LimitedText(url, kHelpURLMaxLength);
+    helpUrl_ = TruncateUtf8Chars(url, kHelpURLMaxLength);
     profile_.SetString(kSettingsSection, kHelpURL, helpUrl_);
 }
 

@@ -149,8 +149,6 @@ inline constexpr int kHelpURLMaxLength = 255;
 std::string IndexedValueName(const char* base, int index);
 // "LightPosition", 7 and 2 -> "LightPosition[7][2]".
 std::string LightValueName(const char* base, int light, int component);
-// The first maxChars characters (UTF-8 code points) of text, as an edit of that limit keeps.
-std::string LimitedText(const std::string& text, size_t maxChars);
 
 // The six colours of the "Preferences" dialog, in its row order.
 enum PreferenceColour {

@@ -1,6 +1,7 @@
 #include "app/FileLocationsModel.h"
 
 #include "app/AppSettings.h"
+#include "platform/text.h"
 
 namespace sulcan {
 
@@ -13,7 +14,7 @@ FileLocationsModel::FileLocationsModel(FileLocations& locations, Ui& ui)
 }
 
 void FileLocationsModel::SetPath(int type, const std::string& text) {
-    if (IsLocationType(type)) paths_[type] = LimitedText(text, kMaxPathLength);
+    if (IsLocationType(type)) paths_[type] = TruncateUtf8Chars(text, kMaxPathLength);
 }
 
 void FileLocationsModel::SetAutoUpdate(int type, bool on) {
@@ -25,7 +26,7 @@ bool FileLocationsModel::Browse(int type) {
     std::optional<std::string> folder = ui_.ChooseFolder(
         LocationInfoOf(type).browseTitle, locations_.ResolveLocation(type, paths_[type]));
     // A folder longer than the edit holds is refused: cut short it would name another one.
-    if (!folder || LimitedText(*folder, kMaxPathLength) != *folder) return false;
+    if (!folder || TruncateUtf8Chars(*folder, kMaxPathLength) != *folder) return false;
     paths_[type] = *folder;
     return true;
 }

@@ -1,5 +1,7 @@
 #include "app/PreferencesModel.h"
 
+#include "platform/text.h"
+
 namespace sulcan {
 
 PreferencesModel::PreferencesModel(AppSettings& settings, Ui& ui, PreferencesHooks hooks)
@@ -22,7 +24,7 @@ bool PreferencesModel::EditColour(int row) {
 }
 
 void PreferencesModel::SetHelpUrl(const std::string& url) {
-    helpUrl_ = LimitedText(url, setting::kHelpURLMaxLength);
+    helpUrl_ = TruncateUtf8Chars(url, setting::kHelpURLMaxLength);
 }
 
 void PreferencesModel::Ok() {

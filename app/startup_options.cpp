@@ -1,18 +1,14 @@
 #include "app/startup_options.h"
 
-#include <cctype>
 #include <cstdlib>
+
+#include "platform/text.h"
 
 namespace sulcan {
 
 namespace {
 
 bool IsOption(const std::string& a) { return a.size() > 1 && (a[0] == '-' || a[0] == '/'); }
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // A whole decimal integer within lo..hi, or nothing.
 std::optional<int> IntIn(const std::string& text, int lo, int hi) {
@@ -29,7 +25,7 @@ StartupOptions ParseStartupOptions(const std::vector<std::string>& args) {
     for (size_t i = 0; i < args.size(); ++i) {
         if (!IsOption(args[i])) continue;
         const std::string name = args[i].substr(1);
-        const std::string lower = Lower(name);
+        const std::string lower = ToLower(name);
         if (lower == "regserver" || lower == "unregserver") {
             o.serverRegistration = true;
             continue;

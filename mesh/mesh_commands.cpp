@@ -1,12 +1,12 @@
 #include "mesh/mesh_commands.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 
 #include "mesh/mesh_files.h"
 #include "platform/Ui.h"
 #include "platform/format.h"
+#include "platform/text.h"
 #include "project/ProjectSettings.h"
 #include "project/file_locations.h"
 #include "worker/WorkerTask.h"
@@ -16,13 +16,6 @@ namespace sulcan {
 namespace {
 
 namespace m = msg::mesh_files;
-
-bool EndsWithLower(const std::string& name, const std::string& lowerEnding) {
-    if (name.size() < lowerEnding.size()) return false;
-    std::string end = name.substr(name.size() - lowerEnding.size());
-    for (char& c : end) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return end == lowerEnding;
-}
 
 // The project's output file, or `name` in the 3D mesh folder without a project (or without
 // an output file: an empty start would leave the dialog wherever the process happens to be).
@@ -69,9 +62,9 @@ int LoadMeshCommand(ViewerMesh& viewer, const ProjectSettings* project, Ui& ui,
     request.mode = FileRequest::Mode::Open;
     request.filter = m::kFilter;
     request.initialPath = StartPath(project, locations, m::kLoadInitialName);
-    request.filterIndex = EndsWithLower(request.initialPath, ".wrl")   ? kMeshFilterVrml
-                          : EndsWithLower(request.initialPath, ".qxm") ? kMeshFilterBinary
-                                                                       : kMeshFilterAll;
+    request.filterIndex = EndsWithNoCase(request.initialPath, ".wrl")   ? kMeshFilterVrml
+                          : EndsWithNoCase(request.initialPath, ".qxm") ? kMeshFilterBinary
+                                                                        : kMeshFilterAll;
     request.fileMustExist = true;
     const std::optional<FileChoice> choice = ui.ChooseFile(request);
     if (!choice) return 0;
@@ -115,7 +108,7 @@ int SaveMeshCommand(ViewerMesh& viewer, const ProjectSettings* project, Ui& ui,
     request.filter = m::kFilter;
     request.initialPath = StartPath(project, locations, m::kSaveInitialName);
     request.filterIndex =
-        EndsWithLower(request.initialPath, ".wrl") ? kMeshFilterVrml : kMeshFilterBinary;
+        EndsWithNoCase(request.initialPath, ".wrl") ? kMeshFilterVrml : kMeshFilterBinary;
     request.pathMustExist = true;
     request.askBeforeOverwrite = true;
     const std::optional<FileChoice> choice = ui.ChooseFile(request);
@@ -123,10 +116,10 @@ int SaveMeshCommand(ViewerMesh& viewer, const ProjectSettings* project, Ui& ui,
 
     // The name's extension decides; without a known one the filter does.
     std::string path = choice->path;
-    const bool vrml = EndsWithLower(path, ".wrl")   ? true
-                      : EndsWithLower(path, ".qxm") ? false
-                                                    : choice->filterIndex == kMeshFilterVrml;
-    if (!EndsWithLower(path, vrml ? ".wrl" : ".qxm"))
+    const bool vrml = EndsWithNoCase(path, ".wrl")   ? true
+                      : EndsWithNoCase(path, ".qxm") ? false
+                                                     : choice->filterIndex == kMeshFilterVrml;
+    if (!EndsWithNoCase(path, vrml ? ".wrl" : ".qxm"))
         path += vrml ? m::kVrmlExtension : m::kBinaryExtension;
     locations.RecordLastLocation(kLocation3D, path);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "mesh/SurfaceMesh.h"
+#include "platform/text.h"
 #include "worker/WorkerDialogModel.h"
 
 namespace sulcan {
@@ -40,11 +41,11 @@ inline constexpr int kMeshFilterAll = 2;
 inline constexpr size_t kMeshFileNameCapacity = 256;  // with its terminator
 
 // The mesh the 3D viewer shows and the file it came from or went to (empty for a built mesh
-// not saved yet), cut to 255 characters as the viewer state keeps it.
+// not saved yet), cut to the 255 bytes the viewer state keeps (whole UTF-8 characters).
 struct ViewerMesh {
     std::unique_ptr<SurfaceMesh> mesh;
     std::string file;
-    void Remember(const std::string& name) { file = name.substr(0, kMeshFileNameCapacity - 1); }
+    void Remember(const std::string& name) { file = TruncateUtf8(name, kMeshFileNameCapacity - 1); }
 };
 
 // Fills a task record ("Loading VRML mesh") that reads `path` into `result`: the task ends as

@@ -1,7 +1,6 @@
 #include "mesh/vis_sheet.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -9,6 +8,7 @@
 #include "platform/Ui.h"
 #include "platform/format.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "project/in_range.h"
 
 namespace sulcan {
@@ -26,13 +26,6 @@ std::string NumberText(double v) {
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
     return std::string(buf, r.ptr);
-}
-
-std::string_view Trimmed(std::string_view s) {
-    const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
-    return s;
 }
 
 std::optional<long long> ParseInteger(std::string_view s) {
@@ -55,25 +48,6 @@ std::optional<double> ParseNumber(std::string_view s) {
     return v;
 }
 
-// The first `limit` characters (UTF-8 code points), as an edit of that limit keeps.
-std::string Limited(const std::string& text, size_t limit) {
-    size_t chars = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (chars++ == limit) return text.substr(0, i);
-    }
-    return text;
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool EndsWith(const std::string& s, const std::string& end) {
-    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
-
 }  // namespace
 
 const char* VisPageCaption(int page) {
@@ -90,9 +64,8 @@ int OutputFormatIndex(int32_t format) {
 
 std::string WithFormatExtension(const std::string& name, int32_t format) {
     if (name.empty()) return name;
-    const std::string lower = Lower(name);
     std::string stem;
-    if (EndsWith(lower, ".qxm") || EndsWith(lower, ".wrl"))
+    if (EndsWithNoCase(name, ".qxm") || EndsWithNoCase(name, ".wrl"))
         stem = name.substr(0, name.size() - 4);
     else if (FileNameOf(name).find('.') == std::string::npos)
         stem = name;
@@ -195,7 +168,7 @@ StructurePageModel::StructurePageModel(ProjectSettings& settings, FileLocations&
     : settings_(settings),
       locations_(locations),
       ui_(ui),
-      grayFile_(Limited(settings.FileName(ProjectFile::GrayGraph, false), kVisPathLimit)),
+      grayFile_(TruncateUtf8Chars(settings.FileName(ProjectFile::GrayGraph, false), kVisPathLimit)),
       layers_(settings.SetGrayLayers(-1)),
       layersReadOnly_(layers_ == 0),
       curvature_(settings.flag(ProjectSettings::Flag::CurvatureBrightness)),
@@ -209,7 +182,7 @@ StructurePageModel::StructurePageModel(ProjectSettings& settings, FileLocations&
 }
 
 void StructurePageModel::TypeGrayFile(const std::string& text) {
-    grayFile_ = Limited(text, kVisPathLimit);
+    grayFile_ = TruncateUtf8Chars(text, kVisPathLimit);
 }
 
 void StructurePageModel::BrowseGrayFile() {
@@ -222,7 +195,7 @@ void StructurePageModel::BrowseGrayFile() {
     if (!choice) return;
     locations_.RecordLastLocation(kLocationGray, choice->path);
     settings_.SetFileName(ProjectFile::GrayGraph, choice->path);
-    grayFile_ = Limited(settings_.FileName(ProjectFile::GrayGraph, false), kVisPathLimit);
+    grayFile_ = TruncateUtf8Chars(settings_.FileName(ProjectFile::GrayGraph, false), kVisPathLimit);
 }
 
 std::string StructurePageModel::nextLayerText() const {
@@ -349,18 +322,18 @@ OutputPageModel::OutputPageModel(ProjectSettings& settings, FileLocations& locat
       ui_(ui),
       save_(settings.flag(ProjectSettings::Flag::SaveOutput)),
       view_(settings.flag(ProjectSettings::Flag::StartViewer)),
-      file_(Limited(settings.FileName(ProjectFile::Output, false), kVisPathLimit)),
+      file_(TruncateUtf8Chars(settings.FileName(ProjectFile::Output, false), kVisPathLimit)),
       format_(OutputFormatOfIndex(OutputFormatIndex(settings.outputFormat()))) {}
 
 void OutputPageModel::TypeOutputFile(const std::string& text) {
-    file_ = Limited(text, kVisPathLimit);
+    file_ = TruncateUtf8Chars(text, kVisPathLimit);
 }
 
 void OutputPageModel::ChooseFormatIndex(int index) {
     const int32_t format = OutputFormatOfIndex(index);
     if (format == format_) return;
     format_ = format;
-    file_ = Limited(WithFormatExtension(file_, format_), kVisPathLimit);
+    file_ = TruncateUtf8Chars(WithFormatExtension(file_, format_), kVisPathLimit);
 }
 
 void OutputPageModel::BrowseOutputFile() {
@@ -376,13 +349,12 @@ void OutputPageModel::BrowseOutputFile() {
     if (choice->filterIndex == 0 || choice->filterIndex == 1) {
         format_ = OutputFormatOfIndex(choice->filterIndex);
     } else {
-        const std::string lower = Lower(choice->path);
-        if (EndsWith(lower, ".qxm")) format_ = kFormatQxm;
-        if (EndsWith(lower, ".wrl")) format_ = kFormatVrml;
+        if (EndsWithNoCase(choice->path, ".qxm")) format_ = kFormatQxm;
+        if (EndsWithNoCase(choice->path, ".wrl")) format_ = kFormatVrml;
     }
     locations_.RecordLastLocation(kLocation3D, choice->path);
     settings_.SetFileName(ProjectFile::Output, choice->path);
-    file_ = Limited(settings_.FileName(ProjectFile::Output, false), kVisPathLimit);
+    file_ = TruncateUtf8Chars(settings_.FileName(ProjectFile::Output, false), kVisPathLimit);
 }
 
 std::optional<int> OutputPageModel::Leave(Ui& ui) {

@@ -1,6 +1,7 @@
 #include "project/ProjectSettings.h"
 
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "project/in_range.h"
 
 namespace sulcan {
@@ -45,7 +46,7 @@ void ProjectSettings::SetProjectPath(const std::string& path) {
     // Names stored relative stay relative and so refer to the new folder: a project folder
     // copied or moved as a whole keeps working.
     projectPath_ = MakeAbsolutePath(path, {});
-    projectName_ = StemOf(projectPath_).substr(0, kProjectNameCapacity - 1);
+    projectName_ = TruncateUtf8(StemOf(projectPath_), kProjectNameCapacity - 1);
     modified_ = true;
 }
 

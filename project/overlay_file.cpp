@@ -1,7 +1,6 @@
 #include "project/overlay_file.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -11,6 +10,7 @@
 
 #include "platform/byte_io.h"
 #include "platform/format.h"
+#include "platform/text.h"
 #include "project/file_locations.h"
 
 namespace sulcan {
@@ -49,10 +49,6 @@ bool LineSource::Next(std::string& line) {
     if (length == line.size() && !line.empty() && line.back() == '\r') line.pop_back();
     ++number_;
     return true;
-}
-
-bool IsBlank(char c) {
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
 // Comments, and blank lines such as the empty line an editor leaves at the end of a file.

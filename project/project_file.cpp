@@ -7,6 +7,7 @@
 
 #include "platform/byte_io.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "project/in_range.h"
 
 namespace sulcan {
@@ -38,7 +39,7 @@ public:
     // project folder still finds its files.
     static void TakeLoadedPath(ProjectSettings& s, const std::string& path) {
         s.projectPath_ = MakeAbsolutePath(path, {});
-        s.projectName_ = StemOf(s.projectPath_).substr(0, kNameBytes - 1);
+        s.projectName_ = TruncateUtf8(StemOf(s.projectPath_), kNameBytes - 1);
         s.modified_ = false;
     }
 };

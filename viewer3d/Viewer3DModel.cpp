@@ -1,9 +1,9 @@
 #include "viewer3d/Viewer3DModel.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "mesh/mesh_files.h"
+#include "platform/text.h"
 #include "viewer3d/picking.h"
 #include "volume/CSulcanDoc.h"
 
@@ -325,9 +325,7 @@ void ApplyStateToCamera(const ViewerState& state, Camera& camera) {
 std::unique_ptr<SurfaceMesh> ReadProjectMesh(
     const std::string& path,
     const std::function<std::unique_ptr<SurfaceMesh>(const std::string&)>& readVrml) {
-    std::string ending = path.size() >= 4 ? path.substr(path.size() - 4) : "";
-    for (char& c : ending) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (ending == ".wrl") return readVrml(path);
+    if (EndsWithNoCase(path, ".wrl")) return readVrml(path);
     return ReadQxmFile(path);
 }
 

@@ -1,20 +1,18 @@
 #include "viewer3d/dialog_fields.h"
 
-#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
 
 #include "platform/format.h"
+#include "platform/text.h"
 
 namespace sulcan {
 
 namespace {
 
-std::string_view Trimmed(std::string_view s) {
-    const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
+std::string_view Unsigned(std::string_view s) {
+    s = Trimmed(s);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     return s;
 }
@@ -22,7 +20,7 @@ std::string_view Trimmed(std::string_view s) {
 }  // namespace
 
 std::optional<double> ParseFieldNumber(std::string_view s) {
-    s = Trimmed(s);
+    s = Unsigned(s);
     double v = 0;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     if (s.empty() || r.ptr != s.data() + s.size()) return std::nullopt;
@@ -31,7 +29,7 @@ std::optional<double> ParseFieldNumber(std::string_view s) {
 }
 
 std::optional<long long> ParseFieldInteger(std::string_view s) {
-    s = Trimmed(s);
+    s = Unsigned(s);
     long long v = 0;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     if (s.empty() || r.ptr != s.data() + s.size()) return std::nullopt;

@@ -1,6 +1,6 @@
 #include "viewer3d/movie_dialog.h"
 
-#include "app/AppSettings.h"
+#include "platform/text.h"
 #include "viewer3d/dialog_fields.h"
 
 namespace sulcan {
@@ -83,7 +83,7 @@ MovieDialogModel::MovieDialogModel(ProjectSettings* project, FileLocations& loca
 }
 
 void MovieDialogModel::SetText(int field, std::string text) {
-    if (field == kScript || field == kBase) text = LimitedText(text, kNameChars);
+    if (field == kScript || field == kBase) text = TruncateUtf8Chars(text, kNameChars);
     texts_[size_t(field)] = std::move(text);
 }
 

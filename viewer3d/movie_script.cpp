@@ -1,7 +1,6 @@
 #include "viewer3d/movie_script.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <string_view>
 
 #include "platform/format.h"
+#include "platform/text.h"
 
 namespace sulcan {
 
@@ -36,19 +36,6 @@ bool Limit(float& v, float lo, float hi) {
     if (v >= lo && v <= hi) return false;
     v = v > hi ? hi : lo;  // NaN as the lower bound
     return true;
-}
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string_view Trimmed(std::string_view s) {
-    const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
-    return s;
 }
 
 // The number at the start of a token, as a scanf conversion would read it; none when the token
@@ -134,7 +121,7 @@ bool NextNonComment(std::istream& in, std::string& line) {
 bool IsInterpolation(const std::string& line) {
     const size_t n = std::char_traits<char>::length(msg::movie::kInterpolate);
     return line.size() >= n &&
-           Lower(std::string_view(line).substr(0, n)) == msg::movie::kInterpolate;
+           ToLower(std::string_view(line).substr(0, n)) == msg::movie::kInterpolate;
 }
 
 // N of "interpolate N", read as an integer after the word (leading white space skipped); none
@@ -142,8 +129,7 @@ bool IsInterpolation(const std::string& line) {
 std::optional<long long> InterpolationCount(const std::string& line) {
     std::string_view rest =
         std::string_view(line).substr(std::char_traits<char>::length(msg::movie::kInterpolate));
-    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front())))
-        rest.remove_prefix(1);
+    while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
     if (!rest.empty() && rest.front() == '+') rest.remove_prefix(1);
     long long n = 0;
     const auto r = std::from_chars(rest.data(), rest.data() + rest.size(), n);
@@ -245,7 +231,7 @@ MovieScript ParseMovieScript(std::istream& in, const MovieFrame& start) {
         script.status = ScriptStatus::NoLines;
         return script;
     }
-    if (Lower(Trimmed(line)) != msg::movie::kHeader) {
+    if (ToLower(Trimmed(line)) != msg::movie::kHeader) {
         script.status = ScriptStatus::BadHeader;
         return script;
     }
@@ -317,7 +303,7 @@ std::string ScriptStatusMessage(ScriptStatus status) {
 FrameNamePattern MovieFramePattern(const std::string& base) {
     const size_t dot = base.rfind('.');
     if (dot != std::string::npos) {
-        const std::string ext = Lower(std::string_view(base).substr(dot));
+        const std::string ext = ToLower(std::string_view(base).substr(dot));
         if (ext == ".tif" || ext == ".tiff") return {base.substr(0, dot), base.substr(dot)};
     }
     return {base, ".tif"};

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <cctype>
 #include <cstring>
 #include <ostream>
 
@@ -11,6 +10,7 @@
 #include "mesh/mesh_files.h"
 #include "platform/byte_io.h"
 #include "platform/format.h"
+#include "platform/text.h"
 #include "project/overlay_file.h"
 #include "project/project_file.h"
 #include "segment/gray_file.h"
@@ -267,10 +267,9 @@ FileKind KindOf(const std::string& path) {
     if (n >= size_t(qxm::kMagicBytes) && (std::memcmp(head, qxm::kMagic, qxm::kMagicBytes) == 0 ||
                                           std::memcmp(head, qxm::kOldMagic, qxm::kMagicBytes) == 0))
         return FileKind::Mesh;
-    std::string ext = path.substr(path.size() - std::min<size_t>(path.size(), 6));
-    for (char& ch : ext) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-    if (std::strncmp(head, "version=", 8) == 0 || ext == ".class") return FileKind::Classification;
-    if (ext.size() >= 5 && ext.compare(ext.size() - 5, 5, ".gray") == 0) return FileKind::Gray;
+    if (std::strncmp(head, "version=", 8) == 0 || EndsWithNoCase(path, ".class"))
+        return FileKind::Classification;
+    if (EndsWithNoCase(path, ".gray")) return FileKind::Gray;
     return FileKind::Other;
 }
 

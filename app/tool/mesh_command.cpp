@@ -1,7 +1,6 @@
 // sulcan-tool build-mesh: "Build Visualisation" on the console, with a project's parameters or
 // with the defaults and a few options, saving the mesh as .QxM or VRML.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <ostream>
 #include <sstream>
@@ -13,6 +12,7 @@
 #include "platform/console/ConsoleUi.h"
 #include "platform/format.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "project/project_file.h"
 #include "volume/CSulcanDoc.h"
 
@@ -55,19 +55,10 @@ namespace {
 
 using Flag = ProjectSettings::Flag;
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool EndsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // Where the mesh goes: .wrl is VRML, anything else the binary format.
 void SetOutput(ProjectSettings& s, const std::string& path) {
     s.SetFileName(ProjectFile::Output, MakeAbsolutePath(path, ""));
-    s.SetOutputFormat(EndsWith(Lower(path), ".wrl") ? 2 : 0);
+    s.SetOutputFormat(EndsWithNoCase(path, ".wrl") ? 2 : 0);
     s.SetFlag(Flag::SaveOutput, 1);
 }
 

@@ -1,17 +1,14 @@
 #include "platform/console/ConsoleUi.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <ostream>
+
+#include "platform/text.h"
 
 namespace sulcan {
 
 namespace {
-std::string Lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 std::string Joined(const std::vector<std::string>& items, const char* sep) {
     std::string out;
     for (size_t i = 0; i < items.size(); ++i) out += (i ? sep : "") + items[i];
@@ -44,9 +41,9 @@ Answer ConsoleUi::Message(const std::string& text, const std::string& caption, B
     }
     std::vector<std::string> names;
     for (Answer a : offered) names.push_back(AnswerName(a));
-    std::string given = Lower(TakeAnswer(shown, names));
+    std::string given = ToLower(TakeAnswer(shown, names));
     for (Answer a : offered)
-        if (Lower(AnswerName(a)) == given) {
+        if (ToLower(AnswerName(a)) == given) {
             err_ << shown << " -> " << AnswerName(a) << "\n";
             return a;
         }
@@ -77,9 +74,9 @@ std::optional<Rgb> ConsoleUi::ChooseColour(Rgb /*initial*/) {
 
 int ConsoleUi::Ask(const Question& question) {
     std::string shown = question.caption + ": " + Joined(question.lines, "\n");
-    std::string given = Lower(TakeAnswer(shown, question.buttons));
+    std::string given = ToLower(TakeAnswer(shown, question.buttons));
     for (size_t i = 0; i < question.buttons.size(); ++i)
-        if (Lower(question.buttons[i]) == given) {
+        if (ToLower(question.buttons[i]) == given) {
             err_ << shown << " -> " << question.buttons[i] << "\n";
             return int(i);
         }

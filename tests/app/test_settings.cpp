@@ -228,13 +228,6 @@ TEST(AppSettings, HelpAddressIsKeptTo255Characters) {
     EXPECT_EQ(Text(profile, kHelpURL), s.helpUrl());
 }
 
-TEST(AppSettings, LimitedTextCountsCharactersNotBytes) {
-    const std::string umlaut = "\xC3\xBC";  // one character, two bytes
-    EXPECT_EQ(LimitedText(umlaut + umlaut + umlaut, 2), umlaut + umlaut);
-    EXPECT_EQ(LimitedText("abc", 3), "abc");
-    EXPECT_EQ(LimitedText("abc", 0), "");
-}
-
 TEST(AppSettings, IndexedValueNames) {
     EXPECT_EQ(IndexedValueName(kAmbient, 3), "Ambient[3]");
     EXPECT_EQ(IndexedValueName(kLightOn, 7), "LightOn[7]");
