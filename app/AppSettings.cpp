@@ -31,14 +31,6 @@ bool IsColourIndex(int which) {
 
 }  // namespace
 
-std::string IndexedValueName(const char* base, int index) {
-    return std::string(base) + "[" + std::to_string(index) + "]";
-}
-
-std::string LightValueName(const char* base, int light, int component) {
-    return IndexedValueName(base, light) + "[" + std::to_string(component) + "]";
-}
-
 Rgb DefaultColour(int which) {
     return IsColourIndex(which) ? kColourValues[which].fallback : Rgb{};
 }

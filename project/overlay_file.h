@@ -12,7 +12,7 @@
 #include "platform/Ui.h"
 #include "project/OverlaySet.h"
 #include "project/ProjectSettings.h"
-#include "volume/volume_types.h"
+#include "project/voxel_grid.h"
 
 namespace sulcan {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <optional>
 
-#include "app/AppSettings.h"
 #include "platform/format.h"
 #include "viewer3d/Viewer3DModel.h"
 #include "viewer3d/dialog_fields.h"
+#include "viewer3d/viewer_setting_names.h"
 
 namespace sulcan {
 

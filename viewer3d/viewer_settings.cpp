@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "app/AppSettings.h"
+#include "viewer3d/viewer_setting_names.h"
 
 namespace sulcan {
 
@@ -113,6 +113,14 @@ struct Reader {
 };
 
 }  // namespace
+
+std::string IndexedValueName(const char* base, int index) {
+    return std::string(base) + "[" + std::to_string(index) + "]";
+}
+
+std::string LightValueName(const char* base, int light, int component) {
+    return IndexedValueName(base, light) + "[" + std::to_string(component) + "]";
+}
 
 int32_t StoredReal(float value) {
     const double v = std::trunc(double(value) * kRealScale);

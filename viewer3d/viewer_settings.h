@@ -2,12 +2,19 @@
 // The viewer state in the registry section "Settings": reals as int32 of trunc(value × 10000),
 // flags as 0 or 1, per-light values under "%s[%d][%d]" keys, the window placement as plain
 // integers. A project's state block goes through the same values when the project is loaded.
+#include <string>
+
 #include "platform/Profile.h"
 #include "project/ViewerState.h"
 
 namespace sulcan {
 
 enum class RestoreMode { Normal = 0, Project = 1 };
+
+// "Ambient" and 2 -> "Ambient[2]".
+std::string IndexedValueName(const char* base, int index);
+// "LightPosition", 7 and 2 -> "LightPosition[7][2]".
+std::string LightValueName(const char* base, int light, int component);
 
 // The integer a real is stored as (limited to the int32 range; NaN as 0).
 int32_t StoredReal(float value);

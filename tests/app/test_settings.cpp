@@ -228,12 +228,6 @@ TEST(AppSettings, HelpAddressIsKeptTo255Characters) {
     EXPECT_EQ(Text(profile, kHelpURL), s.helpUrl());
 }
 
-TEST(AppSettings, IndexedValueNames) {
-    EXPECT_EQ(IndexedValueName(kAmbient, 3), "Ambient[3]");
-    EXPECT_EQ(IndexedValueName(kLightOn, 7), "LightOn[7]");
-    EXPECT_EQ(LightValueName(kLightDirection, 7, 2), "LightDirection[7][2]");
-}
-
 TEST(AppSettings, ClassificationAndThresholdValuesGoToTheirRegistryNames) {
     MemoryProfile profile;
     AppSettings s(profile);

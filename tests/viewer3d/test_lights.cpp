@@ -4,12 +4,12 @@
 
 #include <cmath>
 
-#include "app/AppSettings.h"
 #include "platform/MemoryProfile.h"
 #include "platform/testing/ScriptedUi.h"
 #include "viewer3d/Viewer3DModel.h"
 #include "viewer3d/light_dialogs.h"
 #include "viewer3d/viewer_rules.h"
+#include "viewer3d/viewer_setting_names.h"
 
 namespace sulcan {
 namespace {

@@ -4,7 +4,6 @@
 
 #include <sys/stat.h>
 
-#include "app/AppSettings.h"
 #include "platform/MemoryProfile.h"
 #include "platform/testing/ScriptedUi.h"
 #include "tests/support/temp_dir.h"

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/AppSettings.h"
 #include "platform/MemoryProfile.h"
 #include "platform/testing/ScriptedUi.h"
 #include "viewer3d/projection_dialog.h"
+#include "viewer3d/viewer_setting_names.h"
 #include "volume/CSulcanDoc.h"
 
 namespace sulcan {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/AppSettings.h"
 #include "platform/MemoryProfile.h"
+#include "viewer3d/viewer_setting_names.h"
 
 namespace sulcan {
 namespace {
@@ -35,6 +35,12 @@ ViewerState Busy() {
     s.lightDiffuse[2][1] = 0.25f;
     s.lightDirection[4][2] = -1000;
     return s;
+}
+
+TEST(ViewerSettings, IndexedValueNames) {
+    EXPECT_EQ(IndexedValueName(kAmbient, 3), "Ambient[3]");
+    EXPECT_EQ(IndexedValueName(kLightOn, 7), "LightOn[7]");
+    EXPECT_EQ(LightValueName(kLightDirection, 7, 2), "LightDirection[7][2]");
 }
 
 TEST(ViewerSettings, StoredAsTruncatedTenThousandthsUnderTheirKeys) {
