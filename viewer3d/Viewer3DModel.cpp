@@ -70,6 +70,7 @@ void Viewer3DModel::Restore() {
     if (!slot_.mesh) state_.meshFile.fill(0);
     restorePending_ = false;
     ApplyStateToCamera(state_, camera_);
+    if (window_) window_->StateRestored();
 }
 
 void Viewer3DModel::RefreshCameraFields() {

@@ -34,6 +34,9 @@ class ViewerWindow {
     // Replaces the running repaint timer by one of this interval.
     virtual void StartRepaintTimer(int intervalMs) = 0;
     virtual WindowPlacement Placement() const = 0;
+    // The stored settings were taken over (at the first paint after a mesh arrived): what
+    // shows the state, such as check marks, is out of date.
+    virtual void StateRestored() {}
 };
 
 struct ViewerEnvironment {

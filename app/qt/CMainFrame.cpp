@@ -5,6 +5,8 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -55,6 +57,15 @@ constexpr const char* kStatusBarValue = "StatusBarShown";
 const QRect kInitialRect(100, 80, 1024, 768);
 
 
+// Ctrl+Tab and Ctrl+Shift+Tab, as the key press or the shortcut check before it.
+bool IsCtrlTab(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+           (key->modifiers() & Qt::ControlModifier);
+}
+
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
@@ -68,57 +79,6 @@ Size SizeOf(const QSize& s) {
     return {s.width(), s.height()};
 }
 
-struct SwitchCommand {
-    const char* text;
-    ViewSwitch which;
-};
-constexpr SwitchCommand kSwitchCommands[] = {
-    {"&White\tCtrl+W", ViewSwitch::White},
-    {"&CSF\tCtrl+C", ViewSwitch::Csf},
-    {"&Gray\tCtrl+G", ViewSwitch::Gray},
-    {"&ROIs\tCtrl+R", ViewSwitch::Rois},
-    {"&Functional data\tCtrl+F", ViewSwitch::Functional},
-    {"C&lip Functionals to ROIs\tCtrl+L", ViewSwitch::ClipFunctionals},
-    {"C&uts\tCtrl+U", ViewSwitch::Cuts},
-    {"&Position Crossbars\tCtrl+P", ViewSwitch::PositionCrossbars},
-    {"&VOI crossbars\tCtrl+V", ViewSwitch::VoiCrossbars},
-};
-// In the order of kEditSizes.
-constexpr const char* kEditSizeTexts[kEditSizes.size()] = {
-    "&1 pixel\tCtrl+1",          "&2 pixels square\tCtrl+2", "&3 pixels square\tCtrl+3",
-    "&4 pixels square\tCtrl+4",  "&5 pixels square\tCtrl+5", "&9 pixels square\tCtrl+9",
-    "15 pixels squ&are\tCtrl+0",
-};
-struct ModeCommand {
-    const char* text;
-    int value;
-};
-constexpr ModeCommand kEditModeCommands[] = {
-    {"&None", kEditModeNone}, {"&White", kEditWhite}, {"&CSF", kEditCsf}};
-constexpr ModeCommand kOrientationCommands[] = {
-    {"&Red (Sagittal)", 0}, {"&Green (Axial)", 1}, {"&Blue (Coronal)", 2}};
-struct EditDeleteCommand {
-    const char* text;
-    uint8_t which;
-};
-// The whole-volume commands again, as the Edit menu words them.
-constexpr EditDeleteCommand kEditDeleteCommands[] = {
-    {"Delete unselected W&hite", kWhichUnselectedWhite},
-    {"Delete all G&ray", kWhichAllGray},
-    {"Delete all &CSF", kWhichAllCsf},
-    {"Clear classification &volume", kWhichEverything},
-};
-struct TissueCommand {
-    const char* text;
-    uint8_t which;
-};
-constexpr TissueCommand kDeselectCommands[] = {{"&White", White}, {"&Gray", Gray}};
-constexpr TissueCommand kDeleteCommands[] = {
-    {"Unselected &White", kWhichUnselectedWhite},
-    {"All &CSF", kWhichAllCsf},
-    {"All &Gray", kWhichAllGray},
-    {"&All White, Gray and CSF", kWhichEverything},
-};
 }  // namespace
 
 CMainFrame::CMainFrame(CSulcanApp& app, Ui* ui)
@@ -126,6 +86,7 @@ CMainFrame::CMainFrame(CSulcanApp& app, Ui* ui)
       qtUi_(this),
       ui_(ui ? *ui : qtUi_),
       session_(app.StartSession(ui_, *this)),
+      model_(app, session_, ui_, *this),
       mdi_(new QMdiArea(this)) {
     setWindowTitle("SULCAN");
     session_.storeViewerSettings = [this](const ViewerState& state) {
@@ -133,14 +94,20 @@ CMainFrame::CMainFrame(CSulcanApp& app, Ui* ui)
     };
     setCentralWidget(mdi_);
     mdi_->setBackground(palette().dark());
+    BuildActions();
+    BuildMenus(MainMenuBar(), mainMenus_, nullptr);
     BuildToolBar();
     BuildStatusBar();
-    BuildMenus();
     PlaceWindow();
-    connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { BuildMenus(); });
+    UpdateActions();
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { UpdateActions(); });
+    // Ctrl+Tab belongs to no window (the slice views give it no meaning): the area's own
+    // window switching is kept from it.
+    qApp->installEventFilter(this);
 }
 
 CMainFrame::~CMainFrame() {
+    qApp->removeEventFilter(this);
     // The windows go while this is still a main frame: their signals reach it.
     closingProject_ = true;
     disconnect(mdi_, nullptr, this, nullptr);
@@ -148,177 +115,131 @@ CMainFrame::~CMainFrame() {
     for (CChildFrame* f : ChildFrames()) delete f;
 }
 
-// ---------------------------------------------------------------- menus
+// ---------------------------------------------------------------- commands
 
-QAction* CMainFrame::AddAction(QMenu* menu, const QString& text, std::function<void()> run,
-                               bool enabled) {
-    const int tab = text.indexOf('\t');
-    QAction* a = menu->addAction(tab < 0 ? text : text.left(tab));
-    if (tab >= 0) a->setShortcut(QKeySequence(text.mid(tab + 1)));
-    a->setData(text);
-    a->setEnabled(enabled && run != nullptr);
-    if (run) connect(a, &QAction::triggered, this, [run] { run(); });
-    return a;
+void CMainFrame::BuildActions() {
+    for (const MainCommandInfo& c : kMainCommands) {
+        const QString text(c.text);
+        auto* a = new QAction(text.section('\t', 0, 0), this);
+        a->setData(text);
+        a->setCheckable(c.checkable);
+        a->setStatusTip(c.status);
+        const QString key = text.section('\t', 1);
+        if (key == "+" || key == "-")  // on the keypad too
+            a->setShortcuts({QKeySequence(key), QKeySequence(Qt::KeypadModifier | key[0].unicode())});
+        else if (!key.isEmpty())
+            a->setShortcut(QKeySequence(key));
+        connect(a, &QAction::triggered, this, [this, id = c.id] { RunCommand(id); });
+        actions_[c.id] = a;
+    }
+}
+
+void CMainFrame::BuildMenus(const std::vector<MenuNode>& layout, std::vector<QMenu*>& tops,
+                            const C3DFrame* viewer) {
+    for (const MenuNode& node : layout) {
+        QMenu* menu = menuBar()->addMenu(node.title);
+        FillMenu(menu, node.items, viewer);
+        tops.push_back(menu);
+    }
+}
+
+void CMainFrame::FillMenu(QMenu* menu, const std::vector<MenuNode>& items,
+                          const C3DFrame* viewer) {
+    connect(menu, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
+    for (const MenuNode& item : items) {
+        if (item.title)
+            FillMenu(menu->addMenu(item.title), item.items, viewer);
+        else if (item.id == 0)
+            menu->addSeparator();
+        else if (QAction* a = FindMainCommand(item.id) ? Action(item.id)
+                              : viewer                  ? viewer->action(item.id)
+                                                        : nullptr)
+            menu->addAction(a);
+    }
+}
+
+void CMainFrame::BuildViewerMenus(const C3DFrame& viewer) {
+    for (QMenu* menu : viewerMenus_) delete menu;
+    viewerMenus_.clear();
+    BuildMenus(ViewerMenuBar(), viewerMenus_, &viewer);
+}
+
+QAction* CMainFrame::Action(int id) const {
+    const auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
 }
 
 QAction* CMainFrame::Action(const QString& text) const {
     for (QAction* a : findChildren<QAction*>())
-        if (a->data().toString() == text) return a;
+        if (a->data().toString() == text && a->isVisible()) return a;
     return nullptr;
 }
 
 QAction* CMainFrame::Action(const QString& menu, const QString& text) const {
     for (QMenu* m : menuBar()->findChildren<QMenu*>())
-        if (m->title() == menu)
+        if (m->title() == menu && m->menuAction()->isVisible())
             for (QAction* a : m->actions())
                 if (a->data().toString() == text) return a;
     return nullptr;
 }
 
-CommandContext CMainFrame::Context() {
-    return {*session_.project(), ui_, app_.settings().locations(), session_.saveFlags()};
+void CMainFrame::RunCommand(int id) {
+    model_.Run(id);
+    UpdateActions();
 }
 
-void CMainFrame::BuildFileMenu(bool open) {
-    QMenu* file = menuBar()->addMenu("&File");
-    AddAction(file, "&New project", [this] { session_.NewProject(); });
-    AddAction(file, "&Load project", [this] { session_.LoadProject(); });
-    if (open) {
-        AddAction(file, "&Save project", [this] { session_.SaveProject(); });
-        AddAction(file, "Save project &as...", [this] { session_.SaveProjectAs(); });
-        AddAction(file, "&Close project", [this] { session_.CloseProject(false); });
-        AddAction(file, "List pro&ject files", [this] { ProjectFilesDialog(); });
-    }
-    file->addSeparator();
-    QMenu* anatomy = file->addMenu("Anatomy...");
-    if (open) {
-        AddAction(anatomy, "L&oad anatomy", [this] {
-            CommandContext c = Context();
-            LoadAnatomyCommand(c);
-        });
-        AddAction(anatomy, "Save &VOI as anatomy", [this] { SaveVoiAsAnatomy(); });
-    }
-    AddAction(anatomy, "&Make Anatomy from I-files", [this] { RunImportSlices(*this); });
-    if (open) {
-        QMenu* cls = file->addMenu("Classification...");
-        AddAction(cls, "Loa&d", [this] {
-            CommandContext c = Context();
-            LoadClassificationCommand(c);
-        });
-        AddAction(
-            cls, "Sav&e",
-            [this] {
-                CommandContext c = Context();
-                SaveClassificationCommand(c);
-            },
-            SaveClassificationEnabled(*session_.project()));
-        AddAction(cls, "Save as...", [this] {
-            CommandContext c = Context();
-            SaveClassificationAsCommand(c);
-        });
-        connect(cls, &QMenu::aboutToShow, this, [this] {
-            if (QAction* save = Action("Sav&e"))
-                save->setEnabled(session_.project() &&
-                                 SaveClassificationEnabled(*session_.project()));
-        });
-        QAction* gray = AddAction(file, "Save selected &gray", [this] { SaveSelectedGray(); },
-                                  SaveSelectedGrayEnabled(*session_.project()));
-        connect(file, &QMenu::aboutToShow, this, [this, gray] {
-            gray->setEnabled(session_.project() && SaveSelectedGrayEnabled(*session_.project()));
-        });
-    }
-    file->addSeparator();
-    const ExportSource source = !ActiveView() ? ExportSource::None
-                                : dynamic_cast<CToolFrame*>(mdi_->currentSubWindow())
-                                    ? ExportSource::ToolWindow
-                                    : ExportSource::SliceView;
-    AddAction(
-        file, msg::tiff::kCommand, [this] { SaveSliceAsTiff(); },
-        SaveSliceAsTiffEnabled(source, false));
-    file->addSeparator();
-    AddAction(file, "&Preferences", [this] { RunPreferences(*this); });
-    AddAction(file, "&File Locations", [this] { RunFileLocations(*this); });
-    file->addSeparator();
-    for (int i = 0; i < app_.recent().count(); ++i) {
-        const QString name = Q(app_.recent().Entry(i));
-        AddAction(file, QString("&%1 %2").arg(i + 1).arg(name), [this, i] {
-            session_.LoadRecent(i);
-            BuildMenus();
-        });
-    }
-    if (app_.recent().count() == 0) AddAction(file, "Recent project", nullptr);
-    file->addSeparator();
-    AddAction(file, "E&xit\tAlt+X", [this] { close(); });
+void CMainFrame::ScheduleUpdate() {
+    if (updateScheduled_) return;
+    updateScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        updateScheduled_ = false;
+        UpdateActions();
+    });
 }
 
-void CMainFrame::BuildMenus() {
-    // The old menus go from the event loop: an action of theirs may be running.
-    const QList<QMenu*> old = menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
-    menuBar()->clear();
-    for (QMenu* menu : old) {
-        menu->setParent(nullptr);
-        menu->deleteLater();
+namespace {
+// A menu shows while any of its items does.
+bool ShowMenusWithItems(QMenu* menu) {
+    bool any = false;
+    for (QAction* a : menu->actions()) {
+        if (QMenu* sub = a->menu()) a->setVisible(ShowMenusWithItems(sub));
+        any = any || (a->isVisible() && !a->isSeparator());
     }
-    viewChecks_.clear();
-    topologyActions_ = {};
-    if (viewer_ && mdi_->currentSubWindow() == viewer_) {
-        BuildViewerMenus(*viewer_);
-        return;
+    return any;
+}
+}  // namespace
+
+void CMainFrame::UpdateActions() {
+    for (const auto& [id, a] : actions_) {
+        const MainCommandState s = model_.State(id);
+        a->setVisible(s.present);
+        a->setEnabled(s.enabled);
+        if (a->isCheckable()) a->setChecked(s.checked);
+        const QString text = Q(model_.Text(id));
+        a->setText(text.section('\t', 0, 0));
+        a->setData(text);
     }
-    const bool open = session_.project() != nullptr;
-    BuildFileMenu(open);
-    if (open) BuildEditMenu();
-    if (open) BuildSliceMenu();
-    if (open) BuildTopologyMenu();
-    QMenu* view = menuBar()->addMenu("&View");
-    QAction* tb =
-        AddAction(view, "&Toolbar", [this] { toolBar_->setVisible(!toolBar_->isVisible()); });
-    tb->setCheckable(true);
-    tb->setChecked(toolBar_->isVisible());
-    QAction* sb = AddAction(view, "&Status Bar",
-                            [this] { statusBar()->setVisible(!statusBar()->isVisible()); });
-    sb->setCheckable(true);
-    sb->setChecked(statusBar()->isVisible());
-    if (open) {
-        view->addSeparator();
-        QAction* autoSync = AddAction(view, "Auto-Sync slice views", [this] {
-            app_.settings().SetAutoSync(app_.settings().autoSync() ? 0 : 1);
-            BuildMenus();
-        });
-        autoSync->setCheckable(true);
-        autoSync->setChecked(app_.settings().autoSync() != 0);
-        AddAction(
-            view, "Sync slice views", [this] { SyncViews(); },
-            !app_.settings().autoSync() && ChildFrames().size() >= 2);
-        QMenu* overlays = menuBar()->addMenu("&Overlays");
-        AddAction(overlays, "&Edit overlay file lists", [this] { RunOverlaySheet(*this); });
-        QMenu* threeD = menuBar()->addMenu("&3D");
-        AddAction(threeD, viewer_ ? msg::viewer::kCloseCommand : msg::viewer::kOpenCommand,
-                  [this] { OpenClose3D(); });
-        AddAction(threeD, msg::vis::kBuildCommand, [this] { VisualisationCommand(); });
-        QMenu* window = menuBar()->addMenu("&Window");
-        AddAction(window, "&Cascade", [this] { mdi_->cascadeSubWindows(); });
-        AddAction(window, "&Tile", [this] { mdi_->tileSubWindows(); });
-    }
-    QMenu* help = menuBar()->addMenu("&Help");
-    AddAction(help, "Help from &WWW",
-              [this] { QDesktopServices::openUrl(QUrl(Q(app_.settings().helpUrl()))); });
-    AddAction(help, "&About Sulcan...", [this] { AboutDialog(); });
+    for (const auto& [a, id] : toolBarActions_) a->setEnabled(model_.State(id).enabled);
+    const bool viewerBar = ViewerActive();
+    for (QMenu* menu : mainMenus_) menu->menuAction()->setVisible(!viewerBar && ShowMenusWithItems(menu));
+    for (QMenu* menu : viewerMenus_) menu->menuAction()->setVisible(viewerBar && ShowMenusWithItems(menu));
+    if (viewer_) viewer_->UpdateActions();
 }
 
 void CMainFrame::BuildToolBar() {
     toolBar_ = addToolBar("Standard");
     toolBar_->setObjectName("toolbar128");
-    QStyle* s = style();
-    connect(toolBar_->addAction(s->standardIcon(QStyle::SP_FileIcon), "New project"),
-            &QAction::triggered, this, [this] { session_.NewProject(); });
-    connect(toolBar_->addAction(s->standardIcon(QStyle::SP_DialogOpenButton), "Load project"),
-            &QAction::triggered, this, [this] { session_.LoadProject(); });
-    connect(toolBar_->addAction(s->standardIcon(QStyle::SP_DialogSaveButton), "Save project"),
-            &QAction::triggered, this, [this] { session_.SaveProject(); });
+    const auto button = [this](QStyle::StandardPixmap picture, int id) {
+        QAction* a = toolBar_->addAction(style()->standardIcon(picture),
+                                         Action(id)->text().remove('&'));
+        connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        toolBarActions_.emplace_back(a, id);
+    };
+    button(QStyle::SP_FileIcon, kMainNewProject);
+    button(QStyle::SP_DialogOpenButton, kMainLoadProject);
+    button(QStyle::SP_DialogSaveButton, kMainSaveProject);
     toolBar_->addSeparator();
-    connect(toolBar_->addAction(s->standardIcon(QStyle::SP_MessageBoxQuestion), "About Sulcan"),
-            &QAction::triggered, this, [this] { AboutDialog(); });
+    button(QStyle::SP_MessageBoxQuestion, kMainAbout);
     toolBar_->setVisible(app_.profile().GetInt(kSettingsSection, kToolBarValue, 1) != 0);
 }
 
@@ -373,7 +294,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
 }
 
-// ---------------------------------------------------------------- slice view commands
+// ---------------------------------------------------------------- the model's window
 
 CSulcanView* CMainFrame::ActiveView() const {
     QMdiSubWindow* current = mdi_->currentSubWindow();
@@ -382,177 +303,129 @@ CSulcanView* CMainFrame::ActiveView() const {
     return nullptr;
 }
 
-QAction* CMainFrame::AddViewAction(QMenu* menu, const QString& text, ViewCommand run,
-                                   ViewCheck checked) {
-    std::function<void()> command;
-    if (ActiveView())
-        command = [this, run = std::move(run)] {
-            if (CSulcanView* view = ActiveView()) run(view->model());
-        };
-    QAction* a = AddAction(menu, text, std::move(command));
-    if (checked) {
-        a->setCheckable(true);
-        viewChecks_.emplace_back(a, std::move(checked));
-    }
-    return a;
+SliceViewModel* CMainFrame::ActiveSliceView() const {
+    CSulcanView* view = ActiveView();
+    return view ? &view->model() : nullptr;
 }
 
-void CMainFrame::UpdateViewChecks() {
-    const CSulcanView* view = ActiveView();
-    for (auto& [action, checked] : viewChecks_) action->setChecked(view && checked(view->model()));
+bool CMainFrame::ToolWindowActive() const {
+    return dynamic_cast<CToolFrame*>(mdi_->currentSubWindow()) != nullptr;
 }
 
-void CMainFrame::BuildSliceMenu() {
-    QMenu* slices = menuBar()->addMenu("&Slices");
-    BuildViewStateMenus(slices);
-    slices->addSeparator();
-    QAction* next = AddViewAction(slices, "Next\t+", [](SliceViewModel& v) { v.NextSlice(); });
-    next->setShortcuts(
-        {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::KeypadModifier | Qt::Key_Plus)});
-    QAction* previous =
-        AddViewAction(slices, "Previous\t-", [](SliceViewModel& v) { v.PreviousSlice(); });
-    previous->setShortcuts(
-        {QKeySequence(Qt::Key_Minus), QKeySequence(Qt::KeypadModifier | Qt::Key_Minus)});
-    AddViewAction(slices, "&Zoom\tCtrl+Z", [this](SliceViewModel& v) { ZoomCommand(v); });
-    AddViewAction(slices, "Set &Greyscale", [this](SliceViewModel& v) { GreyscaleCommand(v); });
-    AddViewAction(
-        slices, "&Animate\tCtrl+A", [this](SliceViewModel&) { ToggleAnimation(); },
-        [this](const SliceViewModel&) { return animating_; });
-    AddViewAction(slices, "Ne&w Slice View",
-                  [this](SliceViewModel& v) { AddViewPair(v.doc(), nullptr, &v); });
-    slices->addSeparator();
-    BuildTissueMenus(slices);
-    UpdateViewChecks();
+std::vector<SliceViewModel*> CMainFrame::SliceViews() const {
+    std::vector<SliceViewModel*> views;
+    for (CChildFrame* f : ChildFrames()) views.push_back(&f->view()->model());
+    return views;
 }
 
-void CMainFrame::BuildViewStateMenus(QMenu* slices) {
-    QMenu* mode = slices->addMenu("Edit Mode");
-    for (const ModeCommand& c : kEditModeCommands)
-        AddViewAction(
-            mode, c.text, [m = c.value](SliceViewModel& v) { v.SetEditMode(m); },
-            [m = c.value](const SliceViewModel& v) { return v.editMode() == m; });
-    AddViewAction(mode, "Toggle\tCtrl+E", [](SliceViewModel& v) { v.ToggleEditMode(); });
-    QMenu* size = slices->addMenu("Edit size");
-    for (size_t i = 0; i < kEditSizes.size(); ++i)
-        AddViewAction(
-            size, kEditSizeTexts[i], [s = kEditSizes[i]](SliceViewModel& v) { v.SetEditSize(s); },
-            [s = kEditSizes[i]](const SliceViewModel& v) { return v.editSize() == s; });
-    QMenu* show = slices->addMenu("Show");
-    for (const SwitchCommand& c : kSwitchCommands)
-        AddViewAction(
-            show, c.text, [w = c.which](SliceViewModel& v) { v.ToggleSwitch(w); },
-            [w = c.which](const SliceViewModel& v) { return v.Switch(w); });
-    QMenu* orientation = slices->addMenu("Orientation");
-    for (const ModeCommand& c : kOrientationCommands)
-        AddViewAction(
-            orientation, c.text, [o = c.value](SliceViewModel& v) { v.SetOrientation(o); },
-            [o = c.value](const SliceViewModel& v) { return v.orientation() == o; });
-    AddViewAction(orientation, "&Toggle\tCtrl+O", [](SliceViewModel& v) { v.ToggleOrientation(); });
+bool CMainFrame::ViewerActive() const {
+    return viewer_ && mdi_->currentSubWindow() == viewer_;
 }
 
-void CMainFrame::BuildEditMenu() {
-    QMenu* edit = menuBar()->addMenu("&Edit");
-    CSulcanDoc& doc = *session_.project();
-    for (const TissueCommand& c : kDeselectCommands)
-        AddAction(edit, QString("Deselect ") + c.text,
-                  [this, &doc, w = c.which] { DeselectTissue(doc, ui_, w); });
-    for (const EditDeleteCommand& c : kEditDeleteCommands)
-        AddAction(edit, c.text, [this, &doc, w = c.which] { DeleteTissue(doc, ui_, w); });
-    edit->addSeparator();
-    AddAction(edit, msg::gray_layers::kMenuItem, [this, &doc] { RunGrayLayersDialog(*this, doc); });
-    AddAction(edit, "Threshold", [this, &doc] { RunThresholdDialog(*this, doc); });
+// isHidden, not isVisible: before the window is first shown nothing is visible yet.
+bool CMainFrame::ToolBarShown() const {
+    return !toolBar_->isHidden();
 }
 
-void CMainFrame::BuildTissueMenus(QMenu* slices) {
-    AddViewAction(slices, "How to select matter", [this](SliceViewModel&) {
-        ui_.Message(std::string(msg::kHowToSelect) + "\n\n" + msg::kHowToDeselect,
-                    msg::kHowToSelectCaption, Buttons::Ok, Icon::Information);
-    });
-    AddViewAction(slices, "&Classify White && CSF", [this](SliceViewModel& v) { Classify(v); });
-    AddViewAction(slices, msg::view::kGrowGrayCommand, [this](SliceViewModel& v) {
-        GrowGrayMatterCommand(v.doc(), ui_, v.voi(), app_.settings().grayLayers(),
-                              [this](WorkerTask& task) { return CWorkerThreadDialog(task, this).Run(); });
-    });
-    QMenu* deselect = slices->addMenu("De&select");
-    for (const TissueCommand& c : kDeselectCommands)
-        AddViewAction(deselect, c.text,
-                      [this, w = c.which](SliceViewModel& v) { DeselectTissue(v.doc(), ui_, w); });
-    QMenu* remove = slices->addMenu("&Delete");
-    for (const TissueCommand& c : kDeleteCommands)
-        AddViewAction(remove, c.text,
-                      [this, w = c.which](SliceViewModel& v) { DeleteTissue(v.doc(), ui_, w); });
-    AddViewAction(slices, "Save &VOI as anatomy", [this](SliceViewModel&) { SaveVoiAsAnatomy(); });
+bool CMainFrame::StatusBarShown() const {
+    return !statusBar()->isHidden();
 }
 
-void CMainFrame::BuildTopologyMenu() {
-    namespace m = msg::topology;
-    QMenu* menu = menuBar()->addMenu(m::kMenu);
-    CSulcanDoc& doc = *session_.project();
-    AddAction(menu, m::kAnalysisCommand, [this, &doc] { TopologyDialog(doc); });
-    menu->addSeparator();
-    topologyActions_.next = AddAction(menu, m::kNextHandleCommand, [&doc] { NextHandle(doc); });
-    topologyActions_.previous =
-        AddAction(menu, m::kPreviousHandleCommand, [&doc] { PreviousHandle(doc); });
-    menu->addSeparator();
-    // The repairs leave the analysis stale; the dialog is where it is run again.
-    topologyActions_.fill = AddAction(menu, m::kFillCavitiesCommand, [this, &doc] {
-        FillCavities(doc, ui_, WorkerDialogRunner());
-        UpdateTopologyActions();
-    });
-    topologyActions_.fill->setStatusTip(msg::kFillCavitiesStatus);
-    topologyActions_.remove = AddAction(menu, m::kDeleteSatellitesCommand, [this, &doc] {
-        DeleteSatellites(doc, ui_, WorkerDialogRunner());
-        UpdateTopologyActions();
-    });
-    topologyActions_.remove->setStatusTip(msg::kDeleteSatellitesStatus);
-    connect(menu, &QMenu::aboutToShow, this, [this] { UpdateTopologyActions(); });
-    UpdateTopologyActions();
+void CMainFrame::SetToolBarShown(bool on) {
+    toolBar_->setVisible(on);
 }
 
-void CMainFrame::UpdateTopologyActions() {
-    const CSulcanDoc* doc = session_.project();
-    const TopologyCommandState state =
-        doc ? TopologyCommandStateOf(doc->settings()) : TopologyCommandState{};
-    const auto enable = [](QAction* action, bool on) {
-        if (action) action->setEnabled(on);
-    };
-    enable(topologyActions_.next, state.stepHandles);
-    enable(topologyActions_.previous, state.stepHandles);
-    enable(topologyActions_.fill, state.fillCavities);
-    enable(topologyActions_.remove, state.deleteSatellites);
+void CMainFrame::SetStatusBarShown(bool on) {
+    statusBar()->setVisible(on);
+}
+
+void CMainFrame::MinimiseToolWindows() {
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    for (QMdiSubWindow* w : mdi_->subWindowList())
+        if (dynamic_cast<CToolFrame*>(w) && !w->isMinimized()) w->showMinimized();
+    // Minimising must not activate a tool window.
+    if (active && !dynamic_cast<CToolFrame*>(active)) mdi_->setActiveSubWindow(active);
+}
+
+void CMainFrame::CascadeWindows() {
+    mdi_->cascadeSubWindows();
+}
+
+void CMainFrame::TileWindows() {
+    // Tiling lays the windows out in the area as it is: the main window keeps its size.
+    const QSize before = size();
+    mdi_->tileSubWindows();
+    if (size() != before) resize(before);
+}
+
+void CMainFrame::OpenAddress(const std::string& url) {
+    QDesktopServices::openUrl(QUrl(Q(url)));
+}
+
+void CMainFrame::AddSliceView(SliceViewModel& like) {
+    AddViewPair(like.doc(), nullptr, &like);
+}
+
+void CMainFrame::OpenViewerAskingForMesh() {
+    if (C3DFrame* v = CreateViewer(nullptr)) v->LoadMesh();
+}
+
+void CMainFrame::ImportSlicesDialog() {
+    RunImportSlices(*this);
+}
+
+void CMainFrame::PreferencesDialog() {
+    RunPreferences(*this);
+}
+
+void CMainFrame::FileLocationsDialog() {
+    RunFileLocations(*this);
+}
+
+void CMainFrame::OverlaySheet() {
+    RunOverlaySheet(*this);
+}
+
+void CMainFrame::GrayLayersDialog(CSulcanDoc& doc) {
+    RunGrayLayersDialog(*this, doc);
+}
+
+void CMainFrame::ThresholdDialog(CSulcanDoc& doc) {
+    RunThresholdDialog(*this, doc);
 }
 
 void CMainFrame::TopologyDialog(CSulcanDoc& doc) {
     TopologyDialogModel model(doc, ui_, WorkerDialogRunner());
     RunTopologyDialog(this, model);
-    UpdateTopologyActions();
 }
 
 WorkerRunner CMainFrame::WorkerDialogRunner() {
     return [this](WorkerTask& task) {
         QWidget* modal = QApplication::activeModalWidget();
-        return CWorkerThreadDialog(task, modal ? modal : this).Run();
+        ++workers_;
+        UpdateActions();
+        const WorkerResult result = CWorkerThreadDialog(task, modal ? modal : this).Run();
+        --workers_;
+        UpdateActions();
+        return result;
     };
 }
 
-void CMainFrame::Classify(SliceViewModel& view) {
+void CMainFrame::ClassifyDialog(SliceViewModel& view) {
     AppSettings& settings = app_.settings();
     ClassifyDialogModel model(view, settings.drawing(), ui_, settings.ReadClassifyOptions(),
                               settings.classifySlow() != 0);
     RunClassifyDialog(this, model, [&] {
         return ApplyClassification(
             view.doc(), ui_, view.voi(), model.Values(), model.Options(),
-            settings.classifySlow() != 0,
-            [this](WorkerTask& task) { return CWorkerThreadDialog(task, this).Run(); },
+            settings.classifySlow() != 0, WorkerDialogRunner(),
             [&settings](const ClassificationRegistryValues& v) { settings.WriteClassification(v); });
     });
 }
 
-void CMainFrame::VisualisationCommand() {
-    CSulcanDoc* doc = session_.project();
-    if (!doc) return;
+void CMainFrame::VisualisationSheet(CSulcanDoc& doc) {
     VisCommandResult r = BuildVisualisationCommand(
-        *doc, ui_, app_.profile(), app_.settings().locations(),
+        doc, ui_, app_.profile(), app_.settings().locations(),
         [this](VisSheetModel& sheet) {
             return RunVisSheet(this, sheet, [this] { RunOverlaySheet(*this); });
         },
@@ -560,31 +433,11 @@ void CMainFrame::VisualisationCommand() {
         [](WorkerTask& task, CSulcanDoc& d, Ui& ui, std::unique_ptr<SurfaceMesh>& mesh) {
             MakeBuildVisualisationTask(task, d, ui, mesh);
         });
-    if (r.mesh && doc->settings().flag(ProjectSettings::Flag::StartViewer))
+    if (r.mesh && doc.settings().flag(ProjectSettings::Flag::StartViewer))
         OpenViewerWithMesh(std::move(r.mesh));
 }
 
-void CMainFrame::SaveSelectedGray() {
-    if (!session_.project()) return;
-    SaveSelectedGrayCommand(*session_.project(), ui_, app_.settings().locations(),
-                            [this](WorkerTask& task) { return CWorkerThreadDialog(task, this).Run(); });
-}
-
-void CMainFrame::SaveVoiAsAnatomy() {
-    CommandContext c = Context();
-    const CSulcanView* view = ActiveView();
-    SaveVoiAsAnatomyCommand(c, view ? view->model().voi() : c.doc.GetVoi());
-}
-
-void CMainFrame::SaveSliceAsTiff() {
-    CSulcanView* view = ActiveView();
-    if (!view) return;
-    CSulcanDoc* doc = session_.project();
-    SaveSliceAsTiffCommand([view] { return view->model().Capture(); }, ui_,
-                           app_.settings().locations(), doc ? &doc->settings() : nullptr);
-}
-
-void CMainFrame::GreyscaleCommand(SliceViewModel& view) {
+void CMainFrame::GreyscaleDialog(SliceViewModel& view) {
     SliceDrawing& drawing = app_.settings().drawing();
     GreyscaleDialogModel model(drawing);
     CGreyscaleDialog dialog(this, model, drawing.palette(), [&view, &drawing] {
@@ -603,7 +456,7 @@ void CMainFrame::GreyscaleCommand(SliceViewModel& view) {
     }
 }
 
-void CMainFrame::ZoomCommand(SliceViewModel& view) {
+void CMainFrame::ZoomDialog(SliceViewModel& view) {
     ZoomDialogModel model(view.zoom());
     CZoomDialog dialog(this, model);
     if (dialog.exec() != QDialog::Accepted) return;
@@ -611,12 +464,6 @@ void CMainFrame::ZoomCommand(SliceViewModel& view) {
     view.SetZoom(zoom[0], zoom[1], zoom[2]);
     app_.settings().SetZoom(zoom[0], zoom[1], zoom[2]);
     app_.settings().WriteZoom();
-}
-
-void CMainFrame::ToggleAnimation() {
-    animating_ = !animating_;
-    for (CChildFrame* f : ChildFrames()) f->view()->model().SetAnimating(animating_);
-    UpdateViewChecks();
 }
 
 // ---------------------------------------------------------------- project windows
@@ -637,7 +484,8 @@ void CMainFrame::DestroyProjectWindow() {
     closingProject_ = true;
     for (CChildFrame* f : ChildFrames()) delete f;
     closingProject_ = false;
-    BuildMenus();
+    // The document goes after this returns.
+    ScheduleUpdate();
 }
 
 void CMainFrame::ShowProject(CSulcanDoc& doc, int views) {
@@ -647,7 +495,7 @@ void CMainFrame::ShowProject(CSulcanDoc& doc, int views) {
         const CSulcanView* active = ActiveView();
         AddViewPair(doc, saved ? &record : nullptr, active ? &active->model() : nullptr);
     }
-    BuildMenus();
+    UpdateActions();
 }
 
 void CMainFrame::AddViewPair(CSulcanDoc& doc, const SliceViewRecord* record,
@@ -662,18 +510,18 @@ void CMainFrame::AddViewPair(CSulcanDoc& doc, const SliceViewRecord* record,
     connect(frame, &QObject::destroyed, this, [this] {
         if (closingProject_) return;
         CaptionFrames();
-        BuildMenus();
+        ScheduleUpdate();
     });
     CSulcanView* view = frame->view();
     view->onStateChanged = [this, panel = QPointer<CToolPanel>(tool->panel()), view] {
         if (panel) panel->Refresh(view->model().PanelState());
-        UpdateViewChecks();
+        UpdateActions();
     };
     CaptionFrames();
     frame->show();
     PlaceViewPair(*frame, *tool, record);
     view->model().RestoreScroll();
-    if (animating_) view->model().SetAnimating(true);
+    if (model_.animating()) view->model().SetAnimating(true);
     doc.RefreshStatus();
 }
 
@@ -714,7 +562,13 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
         dynamic_cast<CChildFrame*>(watched)) {
         event->ignore();
         session_.CloseProject(false);  // closes the frame when the user agrees
+        ScheduleUpdate();
         return true;
+    }
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    if (IsCtrlTab(event) && ActiveView() && widget && mdi_->isAncestorOf(widget)) {
+        event->accept();
+        return true;  // a slice view gives Ctrl+Tab no meaning
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -750,10 +604,6 @@ void CMainFrame::NotifyAllViews(int code) {
     if (session_.project()) session_.project()->UpdateAllViews(code);
 }
 
-void CMainFrame::SyncViews() {
-    NotifyAllViews(kChangeVolumesReplaced);
-}
-
 void CMainFrame::AboutDialog() {
     ShowAboutDialog(this, glInfo_.vendor, glInfo_.renderer, glInfo_.version);
 }
@@ -775,11 +625,7 @@ void CMainFrame::CloseViewer() {
 }
 
 void CMainFrame::OpenClose3D() {
-    if (viewer_) {
-        CloseViewer();
-        return;
-    }
-    if (C3DFrame* v = CreateViewer(nullptr)) v->LoadMesh();
+    RunCommand(kMainOpenClose3D);
 }
 
 void CMainFrame::OpenViewerWithMesh(std::unique_ptr<SurfaceMesh> mesh) {
@@ -832,84 +678,18 @@ C3DFrame* CMainFrame::CreateViewer(std::unique_ptr<SurfaceMesh> mesh) {
     if (mesh) v->SetMesh(std::move(mesh), RestoreMode::Normal);
     viewer_ = v;
     mdi_->addSubWindow(v);
+    BuildViewerMenus(*v);
     connect(v, &QObject::destroyed, this, [this] {
-        if (!closingProject_) BuildMenus();
+        if (!closingProject_) ScheduleUpdate();
     });
     v->Place();
     v->view()->setFocus();
-    BuildMenus();
+    UpdateActions();
     return v;
 }
 
 void CMainFrame::RedrawViewerHighlights() {
     if (viewer_) viewer_->model().CursorChanged();
-}
-
-void CMainFrame::BuildViewerMenus(C3DFrame& v) {
-    namespace m = msg::viewer;
-    const auto add = [&v](QMenu* menu, int id) { menu->addAction(v.action(id)); };
-    const auto watch = [this, &v](QMenu* menu) {
-        connect(menu, &QMenu::aboutToShow, &v, [&v] { v.UpdateActions(); });
-    };
-    QMenu* file = menuBar()->addMenu("&File");
-    watch(file);
-    QMenu* project = file->addMenu(m::kProjectSubmenu);
-    AddAction(project, "&New project", [this] { session_.NewProject(); });
-    AddAction(project, "&Load project", [this] { session_.LoadProject(); });
-    const bool open = session_.project() != nullptr;
-    AddAction(project, "&Save project", [this] { session_.SaveProject(); }, open);
-    AddAction(project, "Save project &as...", [this] { session_.SaveProjectAs(); }, open);
-    AddAction(project, "&Close project", [this] { session_.CloseProject(false); }, open);
-    AddAction(project, "List pro&ject files", [this] { ProjectFilesDialog(); }, open);
-    file->addSeparator();
-    add(file, kCmdLoadMesh);
-    add(file, kCmdSaveMesh);
-    file->addSeparator();
-    add(file, kCmdSaveTiff);
-    add(file, kCmdMakeMovie);
-    file->addSeparator();
-    AddAction(file, m::kCloseMenuItem, [this] { CloseViewer(); });
-    file->addSeparator();
-    AddAction(file, "&Preferences", [this] { RunPreferences(*this); });
-    AddAction(file, m::kFileLocationsMenuItem, [this] { RunFileLocations(*this); });
-    file->addSeparator();
-    AddAction(file, m::kExitMenuItem, [this] { close(); });
-
-    QMenu* lighting = menuBar()->addMenu(m::kLightingMenu);
-    watch(lighting);
-    for (int id : {kCmdEnableLighting, kCmdAddLight, kCmdDeleteAllLights, kCmdShowLights,
-                   kCmdGlossAmbient})
-        add(lighting, id);
-
-    QMenu* view = menuBar()->addMenu("&View");
-    watch(view);
-    QAction* tb =
-        AddAction(view, "&Toolbar", [this] { toolBar_->setVisible(!toolBar_->isVisible()); });
-    tb->setCheckable(true);
-    tb->setChecked(toolBar_->isVisible());
-    QAction* sb = AddAction(view, "&Status Bar",
-                            [this] { statusBar()->setVisible(!statusBar()->isVisible()); });
-    sb->setCheckable(true);
-    sb->setChecked(statusBar()->isVisible());
-    view->addSeparator();
-    add(view, kCmdCurrentSlice);
-    add(view, kCmdCurrentPoint);
-    view->addSeparator();
-    add(view, kCmdOrientationSpin);
-    view->addSeparator();
-    add(view, kCmdPointsOnly);
-    add(view, kCmdSmoothShaded);
-
-    QMenu* window = menuBar()->addMenu("&Window");
-    AddAction(window, "&Cascade", [this] { mdi_->cascadeSubWindows(); });
-    AddAction(window, "&Tile", [this] { mdi_->tileSubWindows(); });
-
-    QMenu* help = menuBar()->addMenu("&Help");
-    add(help, kCmdHowToInteract);
-    add(help, kCmdHowToUseLights);
-    help->addSeparator();
-    add(help, kCmdHelpFromWww);
-    AddAction(help, "&About Sulcan...", [this] { AboutDialog(); });
 }
 
 void CMainFrame::ProjectFilesDialog() {

@@ -1,15 +1,19 @@
 #pragma once
-// The main window: the multiple-document area with the project's slice views, the menus of
-// "no project" and "project open", the toolbar and the status bar with the cursor and VOI panes.
+// The main window: the multiple-document area with the project's slice views and the 3D viewer,
+// the menus of "no project", "project open" and the viewer, the toolbar and the status bar with
+// the cursor and VOI panes. The menus are built once from the command table; their rules are
+// MainFrameModel's.
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPointer>
 #include <QToolBar>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "app/CSulcanApp.h"
+#include "app/MainFrameModel.h"
 #include "mesh/mesh_commands.h"
 #include "platform/qt/QtUi.h"
 #include "viewer3d/qt/gl_painter.h"
@@ -24,7 +28,10 @@ class CToolFrame;
 class SliceViewModel;
 struct SliceViewRecord;
 
-class CMainFrame : public QMainWindow, public ProjectHost, public DocumentHost {
+class CMainFrame : public QMainWindow,
+                   public ProjectHost,
+                   public DocumentHost,
+                   private MainWindowPort {
   public:
     // Talks to the user through `ui` when given (tests script it), else through Qt dialogs.
     explicit CMainFrame(CSulcanApp& app, Ui* ui = nullptr);
@@ -33,7 +40,11 @@ class CMainFrame : public QMainWindow, public ProjectHost, public DocumentHost {
     Ui& ui() { return ui_; }
     CSulcanApp& app() { return app_; }
     ProjectSession& session() { return session_; }
-    // The action with this menu text (with "&"), for tests that drive the menus.
+    MainFrameModel& model() { return model_; }
+    // The action of a main-window command (one per command, shared by both menu bars).
+    QAction* Action(int id) const;
+    // The action with this menu text (with "&" and "\t"), for tests that drive the menus; the
+    // viewer's actions are found too while it is open.
     QAction* Action(const QString& text) const;
     // The action with this text in the menu titled `menu`, where texts repeat across menus.
     QAction* Action(const QString& menu, const QString& text) const;
@@ -47,6 +58,10 @@ class CMainFrame : public QMainWindow, public ProjectHost, public DocumentHost {
     void OpenClose3D();
     // The viewer on a mesh just built: any viewer open closes first.
     void OpenViewerWithMesh(std::unique_ptr<SurfaceMesh> mesh);
+    // Presence, enabling, check marks and texts of every command from the model.
+    void UpdateActions();
+    // Runs a task behind the progress dialog, over the modal dialog that started it if any.
+    WorkerRunner WorkerDialogRunner();
 
     // ProjectHost
     bool CreateProjectWindow(CSulcanDoc& doc) override;
@@ -69,71 +84,78 @@ class CMainFrame : public QMainWindow, public ProjectHost, public DocumentHost {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
-    void BuildMenus();
-    void BuildFileMenu(bool open);
+    // MainWindowPort
+    SliceViewModel* ActiveSliceView() const override;
+    bool ToolWindowActive() const override;
+    std::vector<SliceViewModel*> SliceViews() const override;
+    bool ViewerActive() const override;
+    bool WorkerRunning() const override { return workers_ > 0; }
+    bool ToolBarShown() const override;
+    bool StatusBarShown() const override;
+    WorkerRunner Runner() override { return WorkerDialogRunner(); }
+    void SetToolBarShown(bool on) override;
+    void SetStatusBarShown(bool on) override;
+    void MinimiseToolWindows() override;
+    void CascadeWindows() override;
+    void TileWindows() override;
+    void CloseMainWindow() override { close(); }
+    void OpenAddress(const std::string& url) override;
+    void AddSliceView(SliceViewModel& like) override;
+    void OpenViewerAskingForMesh() override;
+    void CloseViewerWindow() override { CloseViewer(); }
+    void AboutDialog() override;
+    void ProjectFilesDialog() override;
+    void ImportSlicesDialog() override;
+    void PreferencesDialog() override;
+    void FileLocationsDialog() override;
+    void OverlaySheet() override;
+    void GrayLayersDialog(CSulcanDoc& doc) override;
+    void ThresholdDialog(CSulcanDoc& doc) override;
+    void TopologyDialog(CSulcanDoc& doc) override;
+    void VisualisationSheet(CSulcanDoc& doc) override;
+    void ClassifyDialog(SliceViewModel& view) override;
+    void GreyscaleDialog(SliceViewModel& view) override;
+    void ZoomDialog(SliceViewModel& view) override;
+
+    void BuildActions();
+    // The menus of a layout; the viewer's commands take the viewer's actions.
+    void BuildMenus(const std::vector<MenuNode>& layout, std::vector<QMenu*>& tops,
+                    const C3DFrame* viewer);
+    void FillMenu(QMenu* menu, const std::vector<MenuNode>& items, const C3DFrame* viewer);
+    // The viewer's menu bar over a new viewer's actions.
+    void BuildViewerMenus(const C3DFrame& viewer);
     void BuildToolBar();
     void BuildStatusBar();
+    void RunCommand(int id);
+    // A refresh from the event loop, after the change in progress has settled.
+    void ScheduleUpdate();
     void PlaceWindow();
     void RememberRect();
-    QAction* AddAction(QMenu* menu, const QString& text, std::function<void()> run,
-                       bool enabled = true);
     std::vector<CChildFrame*> ChildFrames() const;
-    using ViewCommand = std::function<void(SliceViewModel&)>;
-    using ViewCheck = std::function<bool(const SliceViewModel&)>;
-    // A command of the active slice view, disabled without one; `checked` gives its check mark.
-    QAction* AddViewAction(QMenu* menu, const QString& text, ViewCommand run,
-                           ViewCheck checked = {});
-    void BuildEditMenu();
-    void BuildSliceMenu();
-    void BuildViewStateMenus(QMenu* slices);
-    void BuildTissueMenus(QMenu* slices);
-    void BuildTopologyMenu();
-    // Enables the topology commands from the project's topology summary; called before the
-    // menu shows and after anything of this window changed the summary, so that Alt+N and
-    // Alt+P work with the menu closed.
-    void UpdateTopologyActions();
-    void TopologyDialog(CSulcanDoc& doc);
-    // Runs a task behind the progress dialog, over the modal dialog that started it if any.
-    WorkerRunner WorkerDialogRunner();
-    void UpdateViewChecks();
     void AddViewPair(CSulcanDoc& doc, const SliceViewRecord* record, const SliceViewModel* active);
     void PlaceViewPair(CChildFrame& frame, CToolFrame& tool, const SliceViewRecord* record);
     void CaptionFrames();
-    void GreyscaleCommand(SliceViewModel& view);
-    void ZoomCommand(SliceViewModel& view);
-    void ToggleAnimation();
-    void SaveSliceAsTiff();
-    void SaveVoiAsAnatomy();
-    void SaveSelectedGray();
-    // "Build Visualisation": the parameter sheet, then the build.
-    void VisualisationCommand();
-    // The viewer's menu while it is the active child: its own commands and the main window's.
-    void BuildViewerMenus(C3DFrame& viewer);
     // A new viewer window, titled and placed; null (after "Out of memory") when none is made.
     C3DFrame* CreateViewer(std::unique_ptr<SurfaceMesh> mesh);
-    void Classify(SliceViewModel& view);
-    CommandContext Context();
-    void AboutDialog();
-    void ProjectFilesDialog();
-    void SyncViews();
 
     CSulcanApp& app_;
     QtUi qtUi_;
     Ui& ui_;
     ProjectSession& session_;
+    MainFrameModel model_;
     QMdiArea* mdi_;
     QToolBar* toolBar_ = nullptr;
     QLabel* cursorPane_;
     QLabel* voiPane_;
     bool closingProject_ = false;
     bool placed_ = false;
-    bool animating_ = false;
+    bool updateScheduled_ = false;
+    int workers_ = 0;
     C3DFrame* viewer_ = nullptr;  // cleared by the viewer as it goes
     GlInfo glInfo_;  // of the last viewer's context; empty before a viewer opened
-    std::vector<std::pair<QAction*, ViewCheck>> viewChecks_;
-    struct TopologyActions {
-        QPointer<QAction> next, previous, fill, remove;
-    } topologyActions_;
+    std::map<int, QAction*> actions_;             // the menus' actions, by command id
+    std::vector<std::pair<QAction*, int>> toolBarActions_;
+    std::vector<QMenu*> mainMenus_, viewerMenus_;  // the two menu bars' top-level menus
 };
 
 }  // namespace sulcan

@@ -6,12 +6,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
+#include <QTest>
 
 #include "app/project_messages.h"
 #include "app/qt/CMainFrame.h"
 #include "platform/MemoryProfile.h"
 #include "platform/testing/ScriptedUi.h"
 #include "slices/qt/CChildFrame.h"
+#include "slices/qt/CToolFrame.h"
 #include "tests/gui/gui_support.h"
 #include "tests/support/temp_dir.h"
 #include "volume/anatomy_file.h"
@@ -100,6 +103,82 @@ TEST_F(MainFrameTest, ClosingTheLastViewClosesTheProjectWhenTheUserAgrees) {
     frame.findChild<QMdiArea*>()->subWindowList().front()->close();
     QApplication::processEvents();
     EXPECT_EQ(frame.session().project(), nullptr);
+}
+
+// The sequences that crashed once the project was closed: the menus' actions may outlive it,
+// but they reach nothing through the menus or their keys.
+TEST_F(MainFrameTest, AClosedProjectsMenusAndKeysReachNothing) {
+    // The toolbar and the status bar show as checked from the start.
+    EXPECT_TRUE(frame.Action(kMainToolBar)->isChecked());
+    EXPECT_TRUE(frame.Action(kMainStatusBar)->isChecked());
+    ui.ChooseFileAs(dir / "b3.qxp").ChooseFileAs(dir / "brain.dat");
+    Trigger("&New project");
+    ASSERT_TRUE(frame.Action(kMainTopologyAnalysis)->isVisible());
+    ui.Expect(msg::kSaveProjectSettings, Answer::No);
+    Trigger("&Close project");
+    ASSERT_EQ(frame.session().project(), nullptr);
+    QApplication::processEvents();
+    for (int id : {kMainTopologyAnalysis, kMainThreshold, kMainEditDeleteAllCsf,
+                   kMainEditDeselectWhite}) {
+        EXPECT_FALSE(frame.Action(id)->isVisible()) << frame.Action(id)->text().toStdString();
+        frame.Action(id)->trigger();  // as a stale shortcut would
+    }
+    QTest::keyClick(&frame, Qt::Key_T, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(frame.session().project(), nullptr);
+    EXPECT_EQ(ui.prompts().size(), 3u);  // the two file dialogs and the save question
+    // The project menus are gone from the menu bar.
+    QStringList titles;
+    for (QAction* a : frame.menuBar()->actions())
+        if (a->isVisible()) titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"&File", "&View", "&Help"}));
+}
+
+TEST_F(MainFrameTest, CascadeAndTileMinimiseTheToolWindowsAndKeepTheMainWindow) {
+    frame.resize(900, 700);
+    ui.ChooseFileAs(dir / "b4.qxp").ChooseFileAs(dir / "brain.dat");
+    Trigger("&New project");
+    Trigger("Ne&w Slice View");
+    Trigger("Ne&w Slice View");
+    QApplication::processEvents();
+    const QSize before = frame.size();
+    for (int id : {kMainTile, kMainCascade}) {
+        Trigger(frame.Action(id)->data().toString().toStdString().c_str());
+        QApplication::processEvents();
+        for (QMdiSubWindow* w : frame.findChild<QMdiArea*>()->subWindowList())
+            if (dynamic_cast<CToolFrame*>(w)) EXPECT_TRUE(w->isMinimized());
+        EXPECT_EQ(frame.size(), before);
+        EXPECT_TRUE(QApplication::primaryScreen()->availableGeometry().contains(
+            frame.frameGeometry()));
+        EXPECT_NE(frame.ActiveView(), nullptr);
+        testing::SaveScreenshot(&frame, id == kMainTile ? "main_window_tiled" : "main_window_cascaded");
+    }
+    ui.Expect(msg::kSaveProjectSettings, Answer::No);
+    frame.session().CloseProject(false);
+}
+
+TEST_F(MainFrameTest, CtrlTabInASliceViewDoesNothing) {
+    ui.ChooseFileAs(dir / "b5.qxp").ChooseFileAs(dir / "brain.dat");
+    Trigger("&New project");
+    Trigger("Ne&w Slice View");
+    QApplication::processEvents();
+    QMdiArea* mdi = frame.findChild<QMdiArea*>();
+    QMdiSubWindow* active = mdi->activeSubWindow();
+    ASSERT_NE(frame.ActiveView(), nullptr);
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : frame.ActiveView();
+    // The area switches windows as Ctrl is let go, after Tab.
+    using KeyPress = std::pair<Qt::Key, Qt::KeyboardModifiers>;
+    for (const auto& [key, modifiers] :
+         {KeyPress{Qt::Key_Tab, Qt::ControlModifier},
+          KeyPress{Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier}}) {
+        QTest::keyPress(focus, Qt::Key_Control);
+        QTest::keyClick(focus, key, modifiers);
+        QTest::keyRelease(focus, Qt::Key_Control, Qt::ControlModifier);
+        QTest::qWait(50);
+        EXPECT_EQ(mdi->activeSubWindow(), active);
+    }
+    ui.Expect(msg::kSaveProjectSettings, Answer::No);
+    frame.session().CloseProject(false);
 }
 
 }  // namespace

@@ -299,7 +299,8 @@ TEST_F(ViewerTest, MenuToolbarAndCommands) {
     C3DFrame& v = Open(Cube(10, 30));
     // The viewer's menu while it is active, with the main window's commands in it.
     QStringList titles;
-    for (QAction* a : frame.menuBar()->actions()) titles << a->text();
+    for (QAction* a : frame.menuBar()->actions())
+        if (a->isVisible()) titles << a->text();
     EXPECT_EQ(titles, (QStringList{"&File", "&Lighting", "&View", "&Window", "&Help"}));
     for (const char* text : {"Project...", "Close &3D Viewer", "E&xit Sulcan", "File Lo&cations",
                              "&Gloss / Ambient light", "How to use &lights", "&About Sulcan..."}) {
@@ -433,6 +434,9 @@ TEST_F(ViewerTest, AProjectReopensTheViewerOnItsMeshWithItsCamera) {
     EXPECT_NEAR(v->model().camera().GetRotation().z, 40, 1e-2);
     EXPECT_NEAR(v->model().camera().GetZoom(), 2, 1e-3);
     EXPECT_EQ(v->model().state().useLighting, 1);
+    // The toolbar shows the restored state at once, before any menu opened.
+    EXPECT_TRUE(v->action(kCmdEnableLighting)->isChecked());
+    EXPECT_TRUE(v->action(kCmdCurrentPoint)->isChecked());
     EXPECT_EQ(v->model().state().showCurrentPoint, 1);
     EXPECT_EQ(v->model().state().MeshFileName(), dir / "copy.QxM");
 

@@ -78,6 +78,7 @@ class C3DFrame : public QMdiSubWindow, public ViewerWindow, public MovieWindow {
     void ReleaseMouse() override {}
     void StartRepaintTimer(int intervalMs) override;
     WindowPlacement Placement() const override;
+    void StateRestored() override { UpdateActions(); }
 
     // MovieWindow
     void BeginMovie(int width, int height) override;
