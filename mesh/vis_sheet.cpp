@@ -1,15 +1,11 @@
 #include "mesh/vis_sheet.h"
 
 #include <algorithm>
-#include <charconv>
-#include <climits>
-#include <cmath>
 
 #include "platform/Ui.h"
 #include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/text.h"
-#include "project/in_range.h"
 
 namespace sulcan {
 
@@ -20,33 +16,6 @@ constexpr const char* kPageCaptions[kVisPageCount] = {
     msg::vis::kDecimation, msg::vis::kSmoothing2, msg::vis::kOutput,
 };
 constexpr int kMaxGrayLayers = 50;
-
-// Numbers are read and shown without the locale: the edits always use a decimal point.
-std::string NumberText(double v) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
-    return std::string(buf, r.ptr);
-}
-
-std::optional<long long> ParseInteger(std::string_view s) {
-    s = Trimmed(s);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    long long v = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || r.ptr != s.data() + s.size()) return std::nullopt;
-    if (r.ec == std::errc::result_out_of_range) return s.front() == '-' ? LLONG_MIN : LLONG_MAX;
-    return v;
-}
-
-std::optional<double> ParseNumber(std::string_view s) {
-    s = Trimmed(s);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    double v = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || r.ptr != s.data() + s.size()) return std::nullopt;
-    if (r.ec == std::errc::result_out_of_range || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
 
 }  // namespace
 
@@ -77,69 +46,44 @@ std::string WithFormatExtension(const std::string& name, int32_t format) {
 // ---------------------------------------------------------------- number edits
 
 NumberEdit NumberEdit::Integer(const char* caption, int32_t& field, int32_t lo, int32_t hi) {
-    NumberEdit e(caption);
+    NumberEdit e(caption, RangedField::Integer(lo, hi));
     e.integerField_ = &field;
-    e.lo_ = lo, e.hi_ = hi;
     e.Show();
     return e;
 }
 
 NumberEdit NumberEdit::Number(const char* caption, float& field, float lo, float hi) {
-    NumberEdit e(caption);
+    NumberEdit e(caption, RangedField::Real(lo, hi));
     e.numberField_ = &field;
-    e.lo_ = lo, e.hi_ = hi;
     e.Show();
     return e;
 }
 
 NumberEdit NumberEdit::Unchecked(const char* caption, float& field) {
-    NumberEdit e(caption);
+    NumberEdit e(caption, RangedField::AnyReal());
     e.numberField_ = &field;
-    e.checked_ = false;
     e.Show();
     return e;
 }
 
 void NumberEdit::Show() {
-    text_ = integer() ? Format("%d", *integerField_) : NumberText(*numberField_);
+    text_ = integer() ? Format("%d", *integerField_) : RealText(*numberField_);
 }
 
 std::optional<double> NumberEdit::Value() const {
-    if (integer()) {
-        const std::optional<long long> v = ParseInteger(text_);
-        if (!v || *v < (long long)lo_ || *v > (long long)hi_) return std::nullopt;
-        return double(*v);
-    }
-    const std::optional<double> v = ParseNumber(text_);
-    if (!v) return std::nullopt;
-    // The range is that of the stored float: "0.1" must pass a lower bound of 0.1f.
-    const float f = float(*v);
-    if (!std::isfinite(f)) return std::nullopt;
-    if (checked_ && !InClosedRange(f, float(lo_), float(hi_))) return std::nullopt;
-    return double(f);
-}
-
-std::string NumberEdit::Prompt() const {
-    namespace m = msg::vis;
-    if (integer()) {
-        if (!ParseInteger(text_)) return m::kEnterInteger;
-        return Format(m::kIntegerRange, int(lo_), int(hi_));
-    }
-    const std::optional<double> v = ParseNumber(text_);
-    if (!v || !checked_ || !std::isfinite(float(*v))) return m::kEnterNumber;
-    return Format(m::kNumberRange, NumberText(lo_).c_str(), NumberText(hi_).c_str());
+    return range_.Read(text_).value;
 }
 
 bool NumberEdit::Commit(Ui* ui) {
-    const std::optional<double> v = Value();
-    if (!v) {
-        if (ui) ui->Message(Prompt(), {}, Buttons::Ok, Icon::Exclamation);
+    const FieldInput in = range_.Read(text_);
+    if (!in.value) {
+        if (ui) ui->Message(in.prompt, {}, Buttons::Ok, Icon::Exclamation);
         return false;
     }
     if (integer())
-        *integerField_ = int32_t(*v);
+        *integerField_ = int32_t(*in.value);
     else
-        *numberField_ = float(*v);
+        *numberField_ = float(*in.value);
     Show();
     return true;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ranged_field.h"
 #include "project/ProjectSettings.h"
 #include "project/file_locations.h"
 
@@ -124,12 +125,6 @@ inline constexpr const char* kOutputFilter =
     "Sulcan format mesh files (*.QxM)|*.QxM|VRML files (*.wrl)|*.wrl|All files (*.*)|*.*||";
 inline constexpr const char* kNoOutputChosen =
     "You must select one or both of\nthe view/save output checkboxes";
-
-// The standard prompts of a refused edit.
-inline constexpr const char* kEnterInteger = "Please enter an integer.";
-inline constexpr const char* kEnterNumber = "Please enter a number.";
-inline constexpr const char* kIntegerRange = "Please enter an integer between %d and %d.";
-inline constexpr const char* kNumberRange = "Please enter a number between %s and %s.";
 }  // namespace msg::vis
 
 enum VisPageIndex {
@@ -172,19 +167,16 @@ class NumberEdit {
     void Show();
     // The text as a value in range, or nothing.
     std::optional<double> Value() const;
-    // The prompt that refuses the current text.
-    std::string Prompt() const;
-    // Checks the text into the field; when refused, shows the prompt (ui given) and leaves
-    // the field as it was.
+    // Checks the text into the field; when refused, shows the field's prompt (ui given) and
+    // leaves the field as it was.
     bool Commit(Ui* ui);
 
   private:
-    NumberEdit(const char* caption) : caption_(caption) {}
+    NumberEdit(const char* caption, RangedField range) : caption_(caption), range_(range) {}
     const char* caption_;
+    RangedField range_;
     int32_t* integerField_ = nullptr;
     float* numberField_ = nullptr;
-    bool checked_ = true;
-    double lo_ = 0, hi_ = 0;
     std::string text_;
 };
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/format.h"
+#include "platform/ranged_field.h"
 #include "viewer3d/Viewer3DModel.h"
 #include "viewer3d/dialog_fields.h"
 #include "viewer3d/viewer_setting_names.h"
@@ -108,10 +109,10 @@ void L::EditFinished() {
 int L::Apply() {
     float v[kFieldCount];
     for (int f = 0; f < kFieldCount; ++f) {
-        const std::optional<float> n =
-            ReadNumberField(texts_[size_t(f)], kFields[f].lo, kFields[f].hi, ui_);
+        const std::optional<double> n =
+            RangedField::Real(kFields[f].lo, kFields[f].hi).Read(texts_[size_t(f)], ui_);
         if (!n) return f;
-        v[f] = *n;
+        v[f] = float(*n);
     }
     profile_.SetInt(kSettingsSection, setting::k3DLightAutoApply, autoApply_ ? 1 : 0);
     ViewerState& s = viewer_.state();
@@ -159,10 +160,10 @@ bool GlossDialogModel::Edit() {
 }
 
 bool GlossDialogModel::Ok() {
-    const std::optional<float> gloss = ReadNumberField(gloss_, 0, 1, ui_);
+    const std::optional<double> gloss = RangedField::Real(0, 1).Read(gloss_, ui_);
     if (!gloss) return false;
     ViewerState& s = viewer_.state();
-    s.gloss = *gloss;
+    s.gloss = float(*gloss);
     StoreColour(ambient_, s.globalAmbient);
     viewer_.Invalidate();
     return true;

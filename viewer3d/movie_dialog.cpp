@@ -1,7 +1,7 @@
 #include "viewer3d/movie_dialog.h"
 
+#include "platform/ranged_field.h"
 #include "platform/text.h"
-#include "viewer3d/dialog_fields.h"
 
 namespace sulcan {
 
@@ -111,15 +111,16 @@ void MovieDialogModel::BrowseBase() {
 }
 
 int MovieDialogModel::Ok() {
-    const std::optional<int> width = ReadIntegerField(texts_[kWidth], kMinWidth, kMaxWidth, ui_);
+    const std::optional<double> width =
+        RangedField::Integer(kMinWidth, kMaxWidth).Read(texts_[kWidth], ui_);
     if (!width) return kWidth;
-    const std::optional<int> height =
-        ReadIntegerField(texts_[kHeight], kMinHeight, kMaxHeight, ui_);
+    const std::optional<double> height =
+        RangedField::Integer(kMinHeight, kMaxHeight).Read(texts_[kHeight], ui_);
     if (!height) return kHeight;
-    accepted_ = {texts_[kScript], texts_[kBase], *width, *height};
+    accepted_ = {texts_[kScript], texts_[kBase], int(*width), int(*height)};
     locations_.RecordLastLocation(kLocation3D, accepted_.baseName);
     if (project_) {
-        project_->SetMovieFrameSize(*width, *height);
+        project_->SetMovieFrameSize(accepted_.width, accepted_.height);
         project_->SetFileName(ProjectFile::MovieScript, accepted_.script);
         project_->SetFileName(ProjectFile::MovieImage, accepted_.baseName);
     }

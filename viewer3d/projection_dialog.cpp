@@ -1,11 +1,9 @@
 #include "viewer3d/projection_dialog.h"
 
-#include <charconv>
 #include <cmath>
 #include <optional>
-#include <string_view>
 
-#include "platform/format.h"
+#include "platform/ranged_field.h"
 #include "viewer3d/Viewer3DModel.h"
 
 namespace sulcan {
@@ -31,21 +29,6 @@ double Truncated(double v, double scale) {
     return std::trunc(std::round(v * scale * 1000) / 1000) / scale;
 }
 
-std::string NumberText(double v) {
-    return Format("%g", v);
-}
-
-std::optional<double> ParseNumber(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    double v = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-
 }  // namespace
 
 const ProjectionDialogModel::FieldInfo& ProjectionDialogModel::Info(int field) {
@@ -69,22 +52,15 @@ ProjectionDialogModel::ProjectionDialogModel(Viewer3DModel& viewer, Ui& ui)
 }
 
 void ProjectionDialogModel::Show(int field, double value) {
-    texts_[size_t(field)] = NumberText(value);
+    texts_[size_t(field)] = RealText(value);
 }
 
 int ProjectionDialogModel::Apply() {
     float v[kFieldCount];
     for (int f = 0; f < kFieldCount; ++f) {
-        const std::optional<double> n = ParseNumber(texts_[size_t(f)]);
-        // The range is that of the float kept: "0.01" must pass a lower bound of 0.01f.
-        if (!n || !(float(*n) >= kFields[f].lo && float(*n) <= kFields[f].hi)) {
-            namespace m = msg::projection;
-            ui_.Message(n ? Format(m::kNumberRange, NumberText(kFields[f].lo).c_str(),
-                                   NumberText(kFields[f].hi).c_str())
-                          : std::string(m::kEnterNumber),
-                        {}, Buttons::Ok, Icon::Exclamation);
-            return f;
-        }
+        const std::optional<double> n =
+            RangedField::Real(kFields[f].lo, kFields[f].hi).Read(texts_[size_t(f)], ui_);
+        if (!n) return f;
         v[f] = float(*n);
     }
     float axis[3] = {v[kAxisX], v[kAxisY], v[kAxisZ]};

@@ -21,8 +21,6 @@ inline constexpr const char* kApply = "Apply";
 inline constexpr const char* kApplyAndClose = "Apply and close";
 inline constexpr const char* kDefaults = "Defaults";
 inline constexpr const char* kClose = "Close (no apply)";
-inline constexpr const char* kEnterNumber = "Please enter a number.";
-inline constexpr const char* kNumberRange = "Please enter a number between %s and %s.";
 }  // namespace msg::projection
 
 class ProjectionDialogModel {
