@@ -1,7 +1,6 @@
 #include "app/ProjectSession.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <new>
 
 #include "app/project_messages.h"
@@ -10,6 +9,7 @@
 #include "volume/anatomy_commands.h"
 #include "volume/class_commands.h"
 #include "volume/messages.h"
+#include "volume/new_project.h"
 
 namespace sulcan {
 
@@ -136,13 +136,7 @@ bool ProjectSession::NewProjectStep() {
         recent_.Add(doc_->settings().projectPath());
     } while (!ChooseNewProjectAnatomy());
     if (doc_->anatomy().empty()) return false;  // "No" to an empty anatomy
-    doc_->SetVoi(VoiBox::Whole(doc_->dims()));
-    doc_->InstallClassification(std::vector<uint8_t>(doc_->dims().voxels(), 0));
-    doc_->ClearClassification();
-    doc_->SetClassificationChanged(false);
-    DeriveDefaultFileNames();
-    doc_->SetProjectValid(true);
-    doc_->settings().SetVolumeSize(doc_->dims().x, doc_->dims().y, doc_->dims().z);
+    SetUpNewProject(*doc_, locations_);
     if (loadOverlays) loadOverlays(*doc_);
     return true;
 }
@@ -168,22 +162,6 @@ bool ProjectSession::ChooseNewProjectAnatomy() {
     }
     if (!doc_->suppressMessages()) ui_.Message(msg::kUnableToLoadAnatomy);
     return false;
-}
-
-void ProjectSession::DeriveDefaultFileNames() {
-    ProjectSettings& s = doc_->settings();
-    for (int t = kLocationClassification; t < kLocationCount; ++t) {
-        if (IsAbsolutePath(locations_.GetLocation(t, false))) continue;
-        std::error_code ec;  // a folder that cannot be made shows up when a file is saved there
-        std::filesystem::create_directories(locations_.GetLocation(t, true), ec);
-    }
-    const std::string& name = s.projectName();
-    s.SetFileName(ProjectFile::Classification, "");
-    s.SetFileName(ProjectFile::GrayGraph, locations_.PathIn(kLocationGray, name + ".Gray"));
-    s.SetFileName(ProjectFile::Output, locations_.PathIn(kLocation3D, name + ".QxM"));
-    s.SetFileName(ProjectFile::Image, locations_.PathIn(kLocation2D, name + ".TIF"));
-    s.SetFileName(ProjectFile::MovieImage, locations_.PathIn(kLocationMovie, name + ".TIF"));
-    s.SetFileName(ProjectFile::MovieScript, locations_.PathIn(kLocationMovie, name + ".script"));
 }
 
 // ---------------------------------------------------------------- load

@@ -52,7 +52,6 @@ private:
     void ResetDocumentFlags();
     bool NewProjectStep();
     bool ChooseNewProjectAnatomy();
-    void DeriveDefaultFileNames();
     bool LoadProjectStep(const std::string& file);
     bool LoadProjectAnatomy();
     // Returns false when the step must fail; quiet is set when no message is due.

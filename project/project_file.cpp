@@ -236,15 +236,11 @@ int SaveProjectFile(ProjectSettings& settings, const std::string& path,
     const int32_t activeView =
         InClosedRange(windows.activeView, 0, viewCount - 1) ? windows.activeView : 0;
 
-    File file(target, "wb");
-    if (!file) return 0;
+    ReplacingFile file;
+    if (!file.Open(target, "wb")) return 0;
     ByteWriter w(file.get());
-    bool ok = ProjectFileCodec::Write(w, settings, windows, viewCount, activeView);
-    ok = file.Close() && ok;
-    if (!ok) {
-        std::remove(target.c_str());
+    if (!ProjectFileCodec::Write(w, settings, windows, viewCount, activeView) || !file.Commit())
         return 0;
-    }
     settings.SetModified(false);
     return 1;
 }

@@ -20,8 +20,9 @@ struct ProjectWindows {
     int activeView = 0;  // index into views of the active child window
 };
 
-// Writes the settings; a non-empty path becomes the project path. A failed save deletes the
-// partly written file. Returns 1 on success, 0 on failure.
+// Writes the settings; a non-empty path becomes the project path. The file is written beside
+// its destination and moved into place, so a failed save leaves no partly written file and
+// the previous one as it was. Returns 1 on success, 0 on failure.
 int SaveProjectFile(ProjectSettings& settings, const std::string& path,
                     const ProjectWindows& windows = {});
 

@@ -285,11 +285,15 @@ int SaveClassification(CommandContext& c, const std::string& path) {
     return WriteClassFile(c.doc, c.ui, c.doc.GetVoi(), path);
 }
 
+std::string DefaultClassName(const ProjectSettings& s, const FileLocations& locations) {
+    return locations.PathIn(kLocationClassification, s.projectName() + msg::kClassExtension);
+}
+
 namespace {
 std::string ProposedClassName(CommandContext& c) {
     const ProjectSettings& s = c.doc.settings();
     const std::string name = s.FileName(ProjectFile::Classification, true);
-    if (name.empty()) return c.locations.PathIn(kLocationClassification, s.projectName() + msg::kClassExtension);
+    if (name.empty()) return DefaultClassName(s, c.locations);
     if (!IsAbsolutePath(name)) return c.locations.PathIn(kLocationClassification, name);
     return name;
 }

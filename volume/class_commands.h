@@ -25,6 +25,9 @@ int LoadClassification(CSulcanDoc& doc, Ui& ui, const std::string& path);
 // Writes the classification, keeping the previous file as path + ".backup".
 int WriteClassFile(CSulcanDoc& doc, Ui& ui, const VoiBox& voi, const std::string& path);
 int SaveClassification(CommandContext& c, const std::string& path);
+// Where a project's classification goes before it has a file of its own: NAME.Class in the
+// classification location.
+std::string DefaultClassName(const ProjectSettings& s, const FileLocations& locations);
 void SaveClassificationAs(CommandContext& c);
 
 // When the classification changed: asks `question` (Yes / No / Cancel), and Yes saves it under

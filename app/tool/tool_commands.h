@@ -23,6 +23,7 @@ struct Command {
 
 int RunPhantom(const std::vector<std::string>& args, Streams io);
 int RunInfo(const std::vector<std::string>& args, Streams io);
+int RunNewProject(const std::vector<std::string>& args, Streams io);
 int RunImportSlices(const std::vector<std::string>& args, Streams io);
 int RunSelectWhite(const std::vector<std::string>& args, Streams io);
 int RunRelabel(const std::vector<std::string>& args, Streams io);
@@ -39,6 +40,7 @@ int RunMovie(const std::vector<std::string>& args, Streams io);
 
 extern const char* const kPhantomHelp;
 extern const char* const kInfoHelp;
+extern const char* const kNewProjectHelp;
 extern const char* const kImportSlicesHelp;
 extern const char* const kSelectWhiteHelp;
 extern const char* const kRelabelHelp;

@@ -13,6 +13,8 @@ const Command kCommands[] = {
     {"phantom", "write a synthetic brain-like anatomy volume", kPhantomHelp, RunPhantom},
     {"info", "print the settings of a project or the size of an anatomy file", kInfoHelp,
      RunInfo},
+    {"new-project", "write a project file on an anatomy as File > New project makes it",
+     kNewProjectHelp, RunNewProject},
     {"import-slices", "make an anatomy file from a folder of scanner slice files",
      kImportSlicesHelp, RunImportSlices},
     {"select-white", "select the white matter connected to a voxel", kSelectWhiteHelp,

@@ -6,6 +6,7 @@
 #include "app/project_messages.h"
 #include "platform/MemoryProfile.h"
 #include "platform/testing/ScriptedUi.h"
+#include "tests/support/fake_project_host.h"
 #include "tests/support/temp_dir.h"
 #include "volume/anatomy_file.h"
 #include "volume/class_commands.h"
@@ -14,22 +15,8 @@
 namespace sulcan {
 namespace {
 
+using testing::FakeHost;
 using testing::TempDir;
-
-struct FakeHost : ProjectHost {
-    bool canCreate = true, viewerOpen = false;
-    int windows = 0, shownViews = 0, closedViewers = 0;
-    std::string openedMesh;
-    ProjectWindows saved;
-    bool CreateProjectWindow(CSulcanDoc&) override { return canCreate && ++windows; }
-    void DestroyProjectWindow() override { --windows; }
-    void ShowProject(CSulcanDoc&, int views) override { shownViews = views; }
-    ProjectWindows CollectWindows() override { return saved; }
-    bool ViewerOpen() const override { return viewerOpen; }
-    void CloseViewer() override { ++closedViewers; }
-    void OpenViewer(const std::string& mesh) override { openedMesh = mesh; }
-    void ClearStatusPanes() override {}
-};
 
 class ProjectSessionTest : public ::testing::Test {
 protected:

@@ -327,5 +327,18 @@ TEST_F(ProjectFileTest, AFailedSaveLeavesNoPartialFile) {
     EXPECT_EQ(std::fopen((dir / "limited.qxp").c_str(), "rb"), nullptr);
 }
 
+TEST_F(ProjectFileTest, AFailedSaveKeepsThePreviousFile) {
+    const std::string before = SaveRich();
+    settings.AddListEntry(OverlayList::Roi, dir / "late.roi");
+    int result;
+    {
+        testing::FileSizeLimit cap(600);
+        result = SaveProjectFile(settings, "", RichWindows(3));
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadWholeFile(dir / "proj.qxp"), before);
+    EXPECT_EQ(std::fopen((dir / "proj.qxp.part").c_str(), "rb"), nullptr);
+}
+
 }  // namespace
 }  // namespace sulcan
