@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <iterator>
 
+#include "slices/topology_dialog.h"
 #include "segment/editing.h"
 #include "segment/gray_file.h"
 #include "segment/messages.h"
+#include "slices/view_commands.h"
 #include "segment/topology_jobs.h"
 #include "slices/SliceViewModel.h"
 #include "slices/image_export.h"
-#include "slices/topology_dialog.h"
-#include "slices/view_commands.h"
 #include "viewer3d/messages.h"
 #include "volume/anatomy_commands.h"
 #include "volume/class_commands.h"
@@ -285,6 +285,13 @@ void MainFrameModel::RunViewCommand(int id, SliceViewModel& view) {
         case kMainSliceSaveVoiAsAnatomy: SaveVoiAsAnatomy(doc); break;
         default: RunDocumentCommand(id, doc); break;
     }
+}
+
+void MainFrameModel::OpenFromCommandLine(const std::string& file) {
+    if (IsProjectFile(file))
+        session_.LoadProject(file);
+    else if (IsAnatomyFile(file))
+        session_.NewProject(file);
 }
 
 void MainFrameModel::ToggleAnimation() {

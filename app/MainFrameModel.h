@@ -79,6 +79,10 @@ class MainFrameModel {
     // Runs the command when it is present and enabled; false when it did nothing.
     bool Run(int id);
 
+    // A file named on the command line: a project opens as a recent entry would, an anatomy
+    // starts "New project" on it; anything else is left alone.
+    void OpenFromCommandLine(const std::string& file);
+
     // Ctrl+A: every slice view, new ones too, steps through its slices.
     bool animating() const { return animating_; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "app/project_messages.h"
 #include "platform/paths.h"
@@ -93,7 +94,8 @@ int ProjectSession::CloseProject(bool ask) {
 
 // ---------------------------------------------------------------- new
 
-void ProjectSession::NewProject() {
+void ProjectSession::NewProject(const std::string& anatomy) {
+    givenAnatomy_ = anatomy;
     if (doc_) {
         if (ui_.Message(msg::kOkToCloseOpenProject, "", Buttons::OkCancel) != Answer::Ok) return;
         if (!CloseProject(false)) return;
@@ -144,6 +146,9 @@ bool ProjectSession::NewProjectStep() {
 // False sends the user back to choosing the project name; an anatomy still empty afterwards
 // means the user gave up.
 bool ProjectSession::ChooseNewProjectAnatomy() {
+    // An anatomy given with the command stands for the first choice only.
+    if (const std::string given = std::exchange(givenAnatomy_, {}); !given.empty())
+        return TakeNewProjectAnatomy(given);
     FileRequest r;
     r.title = msg::kSelectNewProjectAnatomy;
     r.filter = msg::kAnatomyFilter;
@@ -155,9 +160,13 @@ bool ProjectSession::ChooseNewProjectAnatomy() {
             doc_->StartNewProject({}, kEmptyProjectSize);
         return true;
     }
-    locations_.RecordLastLocation(kLocationAnatomy, choice->path);
-    if (LoadAnatomy(*doc_, ui_, choice->path)) {
-        doc_->settings().SetFileName(ProjectFile::Anatomy, choice->path);
+    return TakeNewProjectAnatomy(choice->path);
+}
+
+bool ProjectSession::TakeNewProjectAnatomy(const std::string& path) {
+    locations_.RecordLastLocation(kLocationAnatomy, path);
+    if (LoadAnatomy(*doc_, ui_, path)) {
+        doc_->settings().SetFileName(ProjectFile::Anatomy, path);
         return true;
     }
     if (!doc_->suppressMessages()) ui_.Message(msg::kUnableToLoadAnatomy);

@@ -36,7 +36,8 @@ public:
 
     // 1 when no project is left open.
     int CloseProject(bool ask);
-    void NewProject();
+    // With an anatomy file, that file stands for the first anatomy choice (the command line's).
+    void NewProject(const std::string& anatomy = {});
     // With an empty file the user chooses one (Load project); otherwise a recent entry.
     void LoadProject(const std::string& recentFile = {});
     void LoadRecent(int index);
@@ -52,6 +53,7 @@ private:
     void ResetDocumentFlags();
     bool NewProjectStep();
     bool ChooseNewProjectAnatomy();
+    bool TakeNewProjectAnatomy(const std::string& path);
     bool LoadProjectStep(const std::string& file);
     bool LoadProjectAnatomy();
     // Returns false when the step must fail; quiet is set when no message is due.
@@ -66,6 +68,7 @@ private:
     ProjectHost& host_;
     SaveFlags saveFlags_;
     std::unique_ptr<CSulcanDoc> doc_;
+    std::string givenAnatomy_;
 };
 
 // Shortens a name from the left with " ..." until `fits` accepts it.

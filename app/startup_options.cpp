@@ -8,8 +8,6 @@ namespace sulcan {
 
 namespace {
 
-bool IsOption(const std::string& a) { return a.size() > 1 && (a[0] == '-' || a[0] == '/'); }
-
 // A whole decimal integer within lo..hi, or nothing.
 std::optional<int> IntIn(const std::string& text, int lo, int hi) {
     char* end = nullptr;
@@ -18,13 +16,51 @@ std::optional<int> IntIn(const std::string& text, int lo, int hi) {
     return int(v);
 }
 
+bool IsFileToOpen(const std::string& a) {
+    return IsProjectFile(a) || IsAnatomyFile(a);
+}
+
+bool IsOption(const std::string& a) {
+    return a.size() > 1 && (a[0] == '-' || a[0] == '/') && !IsFileToOpen(a);
+}
+
+// "WxH" with both sides 64..8192.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    const std::optional<int> w = IntIn(text.substr(0, x), 64, 8192);
+    const std::optional<int> h = IntIn(text.substr(x + 1), 64, 8192);
+    if (!w || !h) return false;
+    width = *w, height = *h;
+    return true;
+}
+
 }  // namespace
+
+bool IsProjectFile(const std::string& path) {
+    return EndsWithNoCase(path, ".qxp");
+}
+
+bool IsAnatomyFile(const std::string& path) {
+    return EndsWithNoCase(path, ".dat");
+}
 
 StartupOptions ParseStartupOptions(const std::vector<std::string>& args) {
     StartupOptions o;
     for (size_t i = 0; i < args.size(); ++i) {
+        if (IsFileToOpen(args[i]) && o.file.empty()) o.file = args[i];
         if (!IsOption(args[i])) continue;
         const std::string name = args[i].substr(1);
+        if (name == "-screenshot" || name == "-size") {
+            if (i + 1 >= args.size()) {
+                o.error = args[i] + " needs a value";
+            } else if (name == "-screenshot") {
+                o.screenshot = args[++i];
+            } else if (!ParseSize(args[++i], o.width, o.height)) {
+                o.error = "--size takes WxH, each from 64 to 8192: " + args[i];
+            }
+            continue;
+        }
         const std::string lower = ToLower(name);
         if (lower == "regserver" || lower == "unregserver") {
             o.serverRegistration = true;

@@ -33,4 +33,23 @@ private:
     int writes_ = 0;
 };
 
+// Reads through to another profile and keeps its own writes in memory: a run that must leave
+// the user's settings as they were (a screenshot of a batch) still sees them.
+class ScratchProfile : public MemoryProfile {
+public:
+    explicit ScratchProfile(Profile& base) : base_(base) {}
+    int GetInt(const std::string& section, const std::string& name, int fallback) override {
+        return HasInt(section, name) ? MemoryProfile::GetInt(section, name, fallback)
+                                     : base_.GetInt(section, name, fallback);
+    }
+    std::string GetString(const std::string& section, const std::string& name,
+                          const std::string& fallback) override {
+        return HasString(section, name) ? MemoryProfile::GetString(section, name, fallback)
+                                        : base_.GetString(section, name, fallback);
+    }
+
+private:
+    Profile& base_;
+};
+
 }  // namespace sulcan

@@ -4,47 +4,34 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QKeyEvent>
-#include <QTimer>
 #include <QFontMetrics>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QLineEdit>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QUrl>
-#include <QVBoxLayout>
 
-#include "app/GrayLayersModel.h"
 #include "app/qt/app_dialogs.h"
 #include "app/vis_command.h"
 #include "app/window_placement.h"
 #include "mesh/build_job.h"
 #include "mesh/mesh_commands.h"
 #include "mesh/qt/CVisSheet.h"
-#include "segment/editing.h"
-#include "segment/gray_file.h"
-#include "segment/messages.h"
-#include "segment/topology_jobs.h"
 #include "slices/classify_dialog.h"
-#include "slices/image_export.h"
+#include "slices/topology_dialog.h"
 #include "slices/qt/CClassifyDialog.h"
+#include "slices/qt/CTopologyDialog.h"
+#include "slices/view_commands.h"
 #include "slices/qt/CChildFrame.h"
 #include "slices/qt/CToolFrame.h"
 #include "slices/qt/CToolPanel.h"
-#include "slices/qt/CTopologyDialog.h"
 #include "slices/qt/view_dialogs_qt.h"
-#include "slices/topology_dialog.h"
-#include "slices/view_commands.h"
 #include "slices/view_frames.h"
 #include "viewer3d/messages.h"
 #include "viewer3d/qt/C3DFrame.h"
 #include "viewer3d/qt/C3DView.h"
-#include "volume/anatomy_commands.h"
-#include "volume/class_commands.h"
 #include "worker/qt/CWorkerThreadDialog.h"
 
 namespace sulcan {
@@ -55,7 +42,6 @@ constexpr const char* kVoiPaneSample = "VOI: (999,999,999)-(999,999,999)";
 constexpr const char* kToolBarValue = "ToolBarShown";
 constexpr const char* kStatusBarValue = "StatusBarShown";
 const QRect kInitialRect(100, 80, 1024, 768);
-
 
 // Ctrl+Tab and Ctrl+Shift+Tab, as the key press or the shortcut check before it.
 bool IsCtrlTab(const QEvent* event) {

@@ -1,10 +1,13 @@
 // Sulcan: the desktop application.
 #include <QApplication>
 #include <QSurfaceFormat>
+#include <QTimer>
 #include <clocale>
 
 #include "app/CSulcanApp.h"
 #include "app/qt/CMainFrame.h"
+#include "app/qt/screenshot.h"
+#include "platform/MemoryProfile.h"
 #include "platform/qt/QtProfile.h"
 
 int main(int argc, char** argv) {
@@ -23,9 +26,20 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName("Tessaril");
     QApplication::setApplicationName("Sulcan");
     sulcan::QtProfile profile;
-    sulcan::CSulcanApp app(args, profile);
+    // A screenshot leaves the user's settings (window place, recent projects) as they were.
+    const sulcan::StartupOptions startup = sulcan::ParseStartupOptions(args);
+    const bool screenshot = !startup.screenshot.empty() || !startup.error.empty();
+    sulcan::ScratchProfile scratch(profile);
+    sulcan::CSulcanApp app(args, screenshot ? static_cast<sulcan::Profile&>(scratch) : profile);
     if (app.endsAtOnce()) return 0;
+    if (screenshot) return sulcan::TakeMainWindowScreenshot(app);
     sulcan::CMainFrame frame(app);
     frame.show();
+    // A project or anatomy named on the command line opens once the window is up.
+    if (const std::string file = app.options().file; !file.empty())
+        QTimer::singleShot(0, &frame, [&frame, file] {
+            frame.model().OpenFromCommandLine(file);
+            frame.UpdateActions();
+        });
     return qt.exec();
 }

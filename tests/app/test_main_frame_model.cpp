@@ -249,8 +249,9 @@ class MainFrameModelTest : public ::testing::Test {
             case AppState::ViewerClosed:
                 EXPECT_TRUE(w->model.Run(kMainOpenClose3D));
                 EXPECT_TRUE(w->window.viewerActive);
-                if (state == AppState::ViewerClosed)
+                if (state == AppState::ViewerClosed) {
                     EXPECT_TRUE(w->model.Run(kMainViewerCloseViewer));
+                }
                 break;
             default:
                 break;

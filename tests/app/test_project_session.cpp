@@ -80,6 +80,28 @@ TEST_F(ProjectSessionTest, NewProjectWithAnEmptyAnatomyAndDefaultNames) {
     EXPECT_EQ(host.shownViews, 1);
 }
 
+// The anatomy of the command line stands for the first anatomy choice; when it cannot be read,
+// the ordinary choice follows the message.
+TEST_F(ProjectSessionTest, NewProjectOnAGivenAnatomy) {
+    std::vector<uint8_t> anatomy(6 * 5 * 4, 9);
+    WriteAnatomyFile(dir / "anat.dat", anatomy.data(), {6, 5, 4}, {0, 0, 0, 5, 4, 3});
+    ui.ChooseFileAs(dir / "given.qxp");
+    session.NewProject(dir / "anat.dat");
+    ASSERT_NE(session.project(), nullptr);
+    EXPECT_EQ(session.project()->dims(), (VolumeDims{6, 5, 4}));
+    EXPECT_EQ(ui.prompts().size(), 1u);
+    ui.Expect(msg::kSaveProjectSettings, Answer::No);
+    session.CloseProject(false);
+
+    ui.ChooseFileAs(dir / "other.qxp")
+        .Expect(msg::kUnableToLoadAnatomy)
+        .ChooseFileAs(dir / "other.qxp")
+        .ChooseFileAs(dir / "anat.dat");
+    session.NewProject(dir / "missing.dat");
+    ASSERT_NE(session.project(), nullptr);
+    EXPECT_EQ(ui.prompts().back().caption, msg::kSelectNewProjectAnatomy);
+}
+
 TEST_F(ProjectSessionTest, CancellingAnyPromptOfNewKeepsTheOpenProject) {
     ui.ChooseFileAs(dir / "first.qxp").CancelFile().Expect(msg::kNoAnatomySelected, Answer::Yes);
     session.NewProject();

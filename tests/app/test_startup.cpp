@@ -40,6 +40,34 @@ TEST(StartupOptions, RangesAndForms) {
     EXPECT_EQ(ParseStartupOptions({"-mri", "a.dat", "-class", "b.class"}).classification, "b.class");
 }
 
+TEST(StartupOptions, FilesToOpenAndTheScreenshot) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string file, screenshot;
+        int width, height;
+        bool error;
+    };
+    const Case cases[] = {
+        {{"/home/me/p.qxp"}, "/home/me/p.qxp", "", 1024, 768, false},  // a path, not an option
+        {{"-zoom", "2", "brain.DAT"}, "brain.DAT", "", 1024, 768, false},
+        {{"-mri", "/scans/a.dat"}, "", "", 1024, 768, false},  // an option's value
+        {{"notes.txt"}, "", "", 1024, 768, false},
+        {{"--screenshot", "o.png", "--size", "800x600", "p.qxp"}, "p.qxp", "o.png", 800, 600, false},
+        {{"--screenshot", "o.png", "--size", "800"}, "", "o.png", 1024, 768, true},
+        {{"--screenshot", "o.png", "--size", "20x600"}, "", "o.png", 1024, 768, true},
+        {{"--screenshot"}, "", "", 1024, 768, true},
+    };
+    for (const Case& c : cases) {
+        const StartupOptions o = ParseStartupOptions(c.args);
+        SCOPED_TRACE(c.args.back());
+        EXPECT_EQ(o.file, c.file);
+        EXPECT_EQ(o.screenshot, c.screenshot);
+        EXPECT_EQ(o.width, c.width);
+        EXPECT_EQ(o.height, c.height);
+        EXPECT_EQ(!o.error.empty(), c.error);
+    }
+}
+
 TEST(WindowPlacement, Rules) {
     const Rect desktop{0, 0, 1920, 1080};
     struct Case {

@@ -5,7 +5,10 @@
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QFile>
+#include <QImage>
 #include <QMenuBar>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 
@@ -13,6 +16,7 @@
 #include "app/qt/CMainFrame.h"
 #include "platform/MemoryProfile.h"
 #include "platform/testing/ScriptedUi.h"
+#include "project/project_file.h"
 #include "slices/qt/CChildFrame.h"
 #include "slices/qt/CToolFrame.h"
 #include "tests/gui/gui_support.h"
@@ -145,8 +149,11 @@ TEST_F(MainFrameTest, CascadeAndTileMinimiseTheToolWindowsAndKeepTheMainWindow) 
     for (int id : {kMainTile, kMainCascade}) {
         Trigger(frame.Action(id)->data().toString().toStdString().c_str());
         QApplication::processEvents();
-        for (QMdiSubWindow* w : frame.findChild<QMdiArea*>()->subWindowList())
-            if (dynamic_cast<CToolFrame*>(w)) EXPECT_TRUE(w->isMinimized());
+        for (QMdiSubWindow* w : frame.findChild<QMdiArea*>()->subWindowList()) {
+            if (dynamic_cast<CToolFrame*>(w)) {
+                EXPECT_TRUE(w->isMinimized());
+            }
+        }
         EXPECT_EQ(frame.size(), before);
         EXPECT_TRUE(QApplication::primaryScreen()->availableGeometry().contains(
             frame.frameGeometry()));
@@ -179,6 +186,33 @@ TEST_F(MainFrameTest, CtrlTabInASliceViewDoesNothing) {
     }
     ui.Expect(msg::kSaveProjectSettings, Answer::No);
     frame.session().CloseProject(false);
+}
+
+// "sulcan --screenshot": the program opens the project, draws its window at the asked size,
+// writes the picture and ends; a project it cannot open gives 1, the reason and no picture.
+TEST_F(MainFrameTest, ScreenshotOfAProjectFromTheCommandLine) {
+    ProjectSettings s;
+    s.SetProjectPath(dir / "shot.qxp");
+    s.SetVolumeSize(64, 64, 64);
+    s.SetFileName(ProjectFile::Anatomy, dir / "brain.dat");
+    ASSERT_EQ(SaveProjectFile(s, "", ProjectWindows{}), 1);
+    const auto run = [](const QStringList& args) {
+        QProcess sulcan;
+        sulcan.start(SULCAN_APP_PATH, args);
+        EXPECT_TRUE(sulcan.waitForFinished(60000));
+        return std::pair{sulcan.exitCode(), sulcan.readAllStandardError().toStdString()};
+    };
+    const QString png = QString::fromStdString(dir / "shot.png");
+    auto [code, err] = run({"--screenshot", png, "--size", "640x480",
+                            QString::fromStdString(dir / "shot.qxp")});
+    EXPECT_EQ(code, 0) << err;
+    const QImage picture(png);
+    EXPECT_EQ(picture.size(), QSize(640, 480));
+    const QString missing = QString::fromStdString(dir / "none.png");
+    std::tie(code, err) = run({"--screenshot", missing, QString::fromStdString(dir / "gone.qxp")});
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(err.find("could not open"), std::string::npos) << err;
+    EXPECT_FALSE(QFile::exists(missing));
 }
 
 }  // namespace
