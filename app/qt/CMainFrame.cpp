@@ -98,7 +98,7 @@ CMainFrame::~CMainFrame() {
     closingProject_ = true;
     disconnect(mdi_, nullptr, this, nullptr);
     delete viewer_;
-    for (CChildFrame* f : ChildFrames()) delete f;
+    DeleteSliceFrames();
 }
 
 // ---------------------------------------------------------------- commands
@@ -466,9 +466,18 @@ bool CMainFrame::CreateProjectWindow(CSulcanDoc& doc) {
     return true;
 }
 
+// Every slice frame, also those closed a moment ago whose deletion is still pending in the
+// event queue: they hold the document, so they go before it does.
+void CMainFrame::DeleteSliceFrames() {
+    std::vector<QPointer<CChildFrame>> frames;
+    for (QMdiSubWindow* w : mdi_->findChildren<QMdiSubWindow*>())
+        if (auto* f = dynamic_cast<CChildFrame*>(w)) frames.emplace_back(f);
+    for (const QPointer<CChildFrame>& f : frames) delete f.data();
+}
+
 void CMainFrame::DestroyProjectWindow() {
     closingProject_ = true;
-    for (CChildFrame* f : ChildFrames()) delete f;
+    DeleteSliceFrames();
     closingProject_ = false;
     // The document goes after this returns.
     ScheduleUpdate();

@@ -131,7 +131,9 @@ class CMainFrame : public QMainWindow,
     void ScheduleUpdate();
     void PlaceWindow();
     void RememberRect();
+    // The slice frames open in the area, in the order they were made.
     std::vector<CChildFrame*> ChildFrames() const;
+    void DeleteSliceFrames();
     void AddViewPair(CSulcanDoc& doc, const SliceViewRecord* record, const SliceViewModel* active);
     void PlaceViewPair(CChildFrame& frame, CToolFrame& tool, const SliceViewRecord* record);
     void CaptionFrames();

@@ -5,13 +5,13 @@
 
 #include <filesystem>
 #include <memory>
-#include <random>
 
 #include "app/CSulcanApp.h"
 #include "app/MainFrameModel.h"
 #include "platform/MemoryProfile.h"
 #include "project/project_file.h"
 #include "slices/SliceViewModel.h"
+#include "tests/support/answering_ui.h"
 #include "tests/support/slice_view_fakes.h"
 #include "tests/support/temp_dir.h"
 #include "volume/anatomy_file.h"
@@ -22,48 +22,7 @@ namespace sulcan {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Answers every prompt from a seeded generator: a button the box offers, a file of the fixture
-// folder with the asked-for extension (or a new name when saving), or a cancel. After many
-// prompts it cancels everything, so that no retry loop runs for ever.
-class AnsweringUi : public Ui {
-  public:
-    AnsweringUi(const fs::path& folder, unsigned seed) : folder_(folder), random_(seed) {}
-    int prompts = 0;
-
-    Answer Message(const std::string&, const std::string&, Buttons buttons, Icon) override {
-        const std::vector<Answer> answers = AnswersOf(buttons);
-        return Tired() ? answers.back() : answers[Pick(answers.size())];
-    }
-    std::optional<FileChoice> ChooseFile(const FileRequest& r) override {
-        if (Tired() || Pick(3) == 0) return std::nullopt;
-        const auto filters = ParseFilter(r.filter);
-        const std::string pattern = filters.empty() ? "*.*" : filters.front().second;
-        const std::string ext = fs::path(pattern.substr(0, pattern.find(';'))).extension();
-        if (r.mode == FileRequest::Mode::Save)
-            return FileChoice{(folder_ / ("saved" + std::to_string(prompts) + ext)).string(), 0};
-        for (const auto& entry : fs::directory_iterator(folder_))
-            if (entry.path().extension() == ext) return FileChoice{entry.path().string(), 0};
-        return std::nullopt;
-    }
-    std::optional<std::string> ChooseFolder(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<Rgb> ChooseColour(Rgb) override { return std::nullopt; }
-    int Ask(const Question& q) override {
-        if (Tired()) return q.cancelButton >= 0 ? q.cancelButton : int(q.buttons.size()) - 1;
-        return int(Pick(q.buttons.size()));
-    }
-    void ShowProcessing(const std::string&, bool) override {}
-    void HideProcessing() override {}
-    void SetWaitCursor(bool) override {}
-
-  private:
-    bool Tired() { return ++prompts > 40; }
-    size_t Pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random_); }
-    fs::path folder_;
-    std::mt19937 random_;
-};
+using testing::AnsweringUi;
 
 // The main window as the model sees it: slice views over the document, a viewer flag, and
 // dialogs that record which document they were given.

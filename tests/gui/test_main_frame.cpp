@@ -138,6 +138,44 @@ TEST_F(MainFrameTest, AClosedProjectsMenusAndKeysReachNothing) {
     EXPECT_EQ(titles, (QStringList{"&File", "&View", "&Help"}));
 }
 
+// A view closed a moment before the last one still waits for its deletion in the event queue
+// when the project goes: it must go first, not after the document.
+TEST_F(MainFrameTest, ClosingTheLastViewRightAfterAnotherClosesCleanly) {
+    ui.ChooseFileAs(dir / "b6.qxp").ChooseFileAs(dir / "brain.dat");
+    Trigger("&New project");
+    Trigger("Ne&w Slice View");
+    ASSERT_EQ(SliceWindows(), 2);
+    std::vector<QMdiSubWindow*> frames;
+    for (QMdiSubWindow* w : frame.findChild<QMdiArea*>()->subWindowList())
+        if (dynamic_cast<CChildFrame*>(w)) frames.push_back(w);
+    ui.Expect(msg::kSaveProjectSettings, Answer::No);
+    frames[0]->close();  // its deletion is posted, not done
+    frames[1]->close();  // the last view: the project closes
+    EXPECT_EQ(frame.session().project(), nullptr);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(SliceWindows(), 0);
+}
+
+// The same for the main window itself: a view whose deletion is pending goes with it.
+TEST_F(MainFrameTest, TheMainWindowGoesWithAViewClosedAMomentAgo) {
+    MemoryProfile ownProfile;
+    CSulcanApp ownApp({}, ownProfile);
+    testing::ScriptedUi ownUi;
+    auto main = std::make_unique<CMainFrame>(ownApp, &ownUi);
+    main->show();
+    ownUi.ChooseFileAs(dir / "b7.qxp").ChooseFileAs(dir / "brain.dat");
+    main->Action(kMainNewProject)->trigger();
+    main->Action(kMainNewSliceView)->trigger();
+    QApplication::processEvents();
+    for (QMdiSubWindow* w : main->findChild<QMdiArea*>()->subWindowList())
+        if (dynamic_cast<CChildFrame*>(w)) {
+            w->close();
+            break;
+        }
+    main.reset();
+}
+
 TEST_F(MainFrameTest, CascadeAndTileMinimiseTheToolWindowsAndKeepTheMainWindow) {
     frame.resize(900, 700);
     ui.ChooseFileAs(dir / "b4.qxp").ChooseFileAs(dir / "brain.dat");
