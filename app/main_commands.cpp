@@ -1,11 +1,11 @@
 #include "app/main_commands.h"
 
-#include "app/GrayLayersModel.h"
 #include "app/vis_command.h"
+#include "segment/GrayLayersDialogModel.h"
+#include "segment/TopologyDialogModel.h"
 #include "segment/messages.h"
+#include "segment/segment_commands.h"
 #include "slices/image_export.h"
-#include "slices/topology_dialog.h"
-#include "slices/view_commands.h"
 #include "viewer3d/messages.h"
 #include "viewer3d/viewer_commands.h"
 
@@ -81,7 +81,7 @@ const std::array<MainCommandInfo, kMainCommandEnd - 1> kMainCommands = {{
     {kMainNewSliceView, "Ne&w Slice View", V, M, false, ""},
     {kMainHowToSelect, "How to select matter", V, M, false, ""},
     {kMainClassify, "&Classify White && CSF", V, M, false, ""},
-    {kMainGrowGray, msg::view::kGrowGrayCommand, V, M, false, ""},
+    {kMainGrowGray, msg::kGrowGrayCommand, V, M, false, ""},
     {kMainDeselectWhite, "&White", V, M, false, ""},
     {kMainDeselectGray, "&Gray", V, M, false, ""},
     {kMainDeleteUnselectedWhite, "Unselected &White", V, M, false, ""},

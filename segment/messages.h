@@ -46,6 +46,7 @@ inline constexpr const char* kGrayUnavailable =
 inline constexpr const char* kGrayOutOfMemory = "Error! Out of memory.";
 inline constexpr const char* kSelectOutOfMemory = "Out of memory!";
 inline constexpr const char* kGrowTitle = "Growing %d gray matter layers";
+inline constexpr const char* kGrowGrayCommand = "&Grow Gray Matter";
 inline constexpr const char* kGrowStatus = "Grow Gray matter layers from white matter";
 inline constexpr const char* kContentionWarning =
     "Warning: Contention settings are:\n\nWhite contention: %s\nGray contention: %s\n\nOk to "
@@ -61,16 +62,6 @@ inline constexpr const char* kGrowLogGrayOff = "OFF\n";
 inline constexpr const char* kLayerVoxels = "%d voxels in layer %d\nConnecting...\n";
 inline constexpr const char* kConnectionsMade = "Connections made... next layer...\n";
 inline constexpr const char* kDeletingPartialGray = "Deleting partially grown gray matter...\n";
-inline constexpr const char* kLayersMenuStatus = "Set the number of layers of gray matter to grow";
-inline constexpr const char* kLayersDialogTitle = "Gray matter layers";
-inline constexpr const char* kLayersGroup = "Grow how many layers when growing gray matter?";
-inline constexpr const char* kContentionGroup = "Contention settings";
-inline constexpr const char* kCheckFor = "Check for:";
-inline constexpr const char* kWhiteContention = "White contention";
-inline constexpr const char* kGrayContention = "Gray contention";
-inline constexpr const char* kContentionNote =
-    "Changes to these values will only have affect the next time gray matter is grown.  After "
-    "that, the default settings (both contention checks ON) will be used.";
 
 // ---- gray graph file
 inline constexpr const char* kSaveGrayStatus =
@@ -125,6 +116,5 @@ inline constexpr const char* kFillCavitiesStatus =
 // ---- threshold tool
 inline constexpr const char* kThresholdStatus =
     "Classify within VOI - above threshold = White, below = Unknown";
-inline constexpr const char* kThresholdDialogTitle = "Set VOI classify threshold";
 
 }  // namespace sulcan::msg

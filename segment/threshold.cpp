@@ -1,6 +1,5 @@
 #include "segment/threshold.h"
 
-#include <algorithm>
 #include <array>
 #include <new>
 
@@ -88,35 +87,6 @@ int ApplyThreshold(CSulcanDoc& doc, const VoiBox& voi, const ThresholdOptions& o
     doc.settings().ClearTopologyResult();
     doc.UpdateAllViews(0);
     return 1;
-}
-
-// ---- dialog values
-
-ThresholdModel::ThresholdModel(const ThresholdRegistryValues& stored) {
-    options_.level = std::clamp(stored.threshold, 0, kMaxThresholdLevel);
-    options_.radius = std::clamp(stored.fill, 0, kMaxBlurRadius);
-    options_.doThreshold = stored.doThres != 0;
-    options_.doBlur = stored.doFill != 0;
-}
-
-bool ThresholdModel::SetLevel(int level) {
-    if (level < 0 || level > kMaxThresholdLevel) return false;
-    options_.level = level;
-    return true;
-}
-
-bool ThresholdModel::SetRadius(int radius) {
-    if (radius < 0 || radius > kMaxBlurRadius) return false;
-    options_.radius = radius;
-    return true;
-}
-
-ThresholdRegistryValues ThresholdModel::TakeOver() const {
-    return {options_.level, options_.radius, options_.doThreshold ? 1 : 0, options_.doBlur ? 1 : 0};
-}
-
-int ThresholdModel::Apply(CSulcanDoc& doc) const {
-    return ApplyThreshold(doc, doc.GetVoi(), options_);
 }
 
 }  // namespace sulcan

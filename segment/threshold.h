@@ -1,8 +1,7 @@
 #pragma once
 // The threshold tool: inside the VOI every non-gray voxel brighter than a level becomes white
 // matter and every other one unknown; optionally the white matter is then grown once by a cube
-// of a given radius into unknown voxels ("blur"). ThresholdModel holds the dialog's four
-// values with their registry clamping.
+// of a given radius into unknown voxels ("blur").
 #include <cstdint>
 #include <vector>
 
@@ -40,27 +39,6 @@ int ApplyThreshold(CSulcanDoc& doc, const VoiBox& voi, const ThresholdOptions& o
 struct ThresholdRegistryValues {
     int threshold = 127, fill = 0, doThres = 1, doFill = 0;
     bool operator==(const ThresholdRegistryValues&) const = default;
-};
-
-// The "Set VOI classify threshold" dialog's values.
-class ThresholdModel {
-  public:
-    // From the stored values: a level of 256 or more is read as 255, a radius of 21 or more
-    // as 20.
-    explicit ThresholdModel(const ThresholdRegistryValues& stored = {});
-    const ThresholdOptions& options() const { return options_; }
-    // The range validation of the edits: false (value refused) outside 0..255 / 0..20.
-    bool SetLevel(int level);
-    bool SetRadius(int radius);
-    void SetDoThreshold(bool on) { options_.doThreshold = on; }
-    void SetDoBlur(bool on) { options_.doBlur = on; }
-    // What Apply and Close write to the registry.
-    ThresholdRegistryValues TakeOver() const;
-    // "Apply" on the document's VOI (after the caller wrote TakeOver()).
-    int Apply(CSulcanDoc& doc) const;
-
-  private:
-    ThresholdOptions options_;
 };
 
 }  // namespace sulcan

@@ -1,6 +1,5 @@
 #include "app/qt/app_dialogs.h"
 
-#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
@@ -8,23 +7,22 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QScreen>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/project_messages.h"
-#include "app/qt/CMainFrame.h"
-#include "platform/format.h"
 #include "app/FileLocationsModel.h"
-#include "app/GrayLayersModel.h"
 #include "app/PreferencesModel.h"
+#include "app/project_messages.h"
 #include "app/qt/CFileLocationsDialog.h"
+#include "app/qt/CMainFrame.h"
 #include "app/qt/CPreferencesDialog.h"
+#include "platform/format.h"
 #include "project/OverlaySheetModel.h"
-#include "segment/messages.h"
-#include "segment/threshold.h"
 #include "project/qt/COverlaySheet.h"
+#include "segment/GrayLayersDialogModel.h"
+#include "segment/ThresholdDialogModel.h"
+#include "segment/qt/CGrayLayersDialog.h"
+#include "segment/qt/CThresholdDialog.h"
 #include "volume/overlay_loading.h"
 #include "volume/qt/CImportSlicesDialog.h"
 #include "volume/slice_import.h"
@@ -120,83 +118,18 @@ void RunOverlaySheet(CMainFrame& frame) {
 }
 
 void RunGrayLayersDialog(CMainFrame& frame, CSulcanDoc& doc) {
-    namespace m = msg::gray_layers;
-    GrayLayersModel model(frame.app().settings(), doc);
-    QDialog dialog(&frame);
-    dialog.setWindowTitle(m::kTitle);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* layersGroup = new QGroupBox(m::kLayersGroup, &dialog);
-    auto* layers = new QSpinBox(layersGroup);
-    layers->setRange(kMinGrayLayers, kMaxGrayLayers);
-    layers->setValue(model.layers());
-    (new QVBoxLayout(layersGroup))->addWidget(layers);
-    auto* contention = new QGroupBox(m::kContentionGroup, &dialog);
-    auto* contentionLayout = new QVBoxLayout(contention);
-    contentionLayout->addWidget(new QLabel(m::kCheckFor, contention));
-    auto* white = new QCheckBox(m::kWhiteContention, contention);
-    auto* gray = new QCheckBox(m::kGrayContention, contention);
-    white->setChecked(model.whiteContention());
-    gray->setChecked(model.grayContention());
-    contentionLayout->addWidget(white);
-    contentionLayout->addWidget(gray);
-    auto* note = new QLabel(m::kNote, &dialog);
-    note->setWordWrap(true);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    layout->addWidget(layersGroup);
-    layout->addWidget(contention);
-    layout->addWidget(note);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted) return;
-    model.SetLayers(layers->value());
-    model.SetWhiteContention(white->isChecked());
-    model.SetGrayContention(gray->isChecked());
-    model.Accept(frame.app().settings(), doc);
+    AppSettings& settings = frame.app().settings();
+    GrayLayersDialogModel model(doc, settings.grayLayers(),
+                                [&settings](int layers) { settings.SetGrayLayers(layers); });
+    CGrayLayersDialog::Run(model, &frame);
 }
 
 void RunThresholdDialog(CMainFrame& frame, CSulcanDoc& doc) {
     AppSettings& settings = frame.app().settings();
-    ThresholdModel model(settings.ReadThreshold());
-    QDialog dialog(&frame);
-    dialog.setWindowTitle(msg::kThresholdDialogTitle);
-    auto* form = new QFormLayout(&dialog);
-    auto* level = new QSpinBox(&dialog);
-    level->setRange(0, 255);  // the edits' range validation
-    level->setValue(model.options().level);
-    auto* radius = new QSpinBox(&dialog);
-    radius->setRange(0, 20);
-    radius->setValue(model.options().radius);
-    auto* doThreshold = new QCheckBox("Do threshold", &dialog);
-    doThreshold->setChecked(model.options().doThreshold);
-    auto* doBlur = new QCheckBox("Do blur", &dialog);
-    doBlur->setChecked(model.options().doBlur);
-    form->addRow("Level", level);
-    form->addRow("Blur radius", radius);
-    form->addRow(doThreshold);
-    form->addRow(doBlur);
-    auto* buttons = new QDialogButtonBox(&dialog);
-    QPushButton* apply = buttons->addButton("Apply", QDialogButtonBox::AcceptRole);
-    QPushButton* close = buttons->addButton("Close", QDialogButtonBox::RejectRole);
-    apply->setDefault(true);
-    form->addRow(buttons);
-    const auto takeOver = [&] {
-        model.SetLevel(level->value());
-        model.SetRadius(radius->value());
-        model.SetDoThreshold(doThreshold->isChecked());
-        model.SetDoBlur(doBlur->isChecked());
-        settings.WriteThreshold(model.TakeOver());
-    };
-    QObject::connect(apply, &QPushButton::clicked, &dialog, [&] {
-        takeOver();
-        WaitCursor wait(frame.ui());
-        model.Apply(doc);
-    });
-    QObject::connect(close, &QPushButton::clicked, &dialog, [&] {
-        takeOver();
-        dialog.accept();
-    });
-    dialog.exec();
+    ThresholdDialogModel model(settings.ReadThreshold());
+    CThresholdDialog::Run(
+        model, doc, frame.ui(),
+        [&settings](const ThresholdRegistryValues& v) { settings.WriteThreshold(v); }, &frame);
 }
 
 }  // namespace sulcan

@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "platform/testing/ScriptedUi.h"
+#include "segment/qt/CClassifyDialog.h"
 #include "slices/SliceViewModel.h"
-#include "slices/qt/CClassifyDialog.h"
 #include "tests/gui/gui_support.h"
 #include "tests/support/slice_view_fakes.h"
 #include "volume/phantom.h"

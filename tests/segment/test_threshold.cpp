@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "segment/ThresholdDialogModel.h"
 #include "segment/threshold.h"
 #include "volume/CSulcanDoc.h"
 
@@ -116,7 +117,7 @@ TEST_F(Threshold, ApplySetsTheFlagsAndTellsChangeCodeZero) {
     doc.settings().SetTopology(t);
     CodeRecorder views;
     doc.AddObserver(&views);
-    ThresholdModel model;
+    ThresholdDialogModel model;
     ASSERT_TRUE(model.SetLevel(100));
     ASSERT_TRUE(model.SetRadius(1));
     model.SetDoBlur(true);
@@ -137,9 +138,9 @@ TEST_F(Threshold, ApplySetsTheFlagsAndTellsChangeCodeZero) {
 }
 
 TEST(ThresholdDialog, StoredValuesAreClampedAndEditsValidated) {
-    ThresholdModel defaults;
+    ThresholdDialogModel defaults;
     EXPECT_EQ(defaults.TakeOver(), (ThresholdRegistryValues{127, 0, 1, 0}));
-    ThresholdModel model(ThresholdRegistryValues{256, 21, 0, 1});
+    ThresholdDialogModel model(ThresholdRegistryValues{256, 21, 0, 1});
     EXPECT_EQ(model.TakeOver(), (ThresholdRegistryValues{255, 20, 0, 1}));
     EXPECT_FALSE(model.SetLevel(256));
     EXPECT_FALSE(model.SetLevel(-1));

@@ -5,7 +5,7 @@
 #include <array>
 #include <functional>
 
-#include "slices/topology_dialog.h"
+#include "segment/TopologyDialogModel.h"
 
 class QLabel;
 class QListWidget;

@@ -1,7 +1,8 @@
 #pragma once
 // The "Gray matter layers" dialog without its window: how many layers the next growth makes
 // and the document's two contention switches for it.
-#include "app/AppSettings.h"
+#include <functional>
+
 #include "volume/CSulcanDoc.h"
 
 namespace sulcan {
@@ -22,9 +23,11 @@ inline constexpr const char* kNote =
 
 inline constexpr int kMinGrayLayers = 1, kMaxGrayLayers = 100;
 
-class GrayLayersModel {
+class GrayLayersDialogModel {
   public:
-    GrayLayersModel(const AppSettings& settings, const CSulcanDoc& doc);
+    // The layer count is the application's setting: `storedLayers` is its value and
+    // `storeLayers` keeps a new one.
+    GrayLayersDialogModel(CSulcanDoc& doc, int storedLayers, std::function<void(int)> storeLayers);
     int layers() const { return layers_; }
     // Kept within 1..100; the spin button stops at the limits.
     void SetLayers(int layers);
@@ -33,10 +36,12 @@ class GrayLayersModel {
     bool grayContention() const { return gray_; }
     void SetWhiteContention(bool on) { white_ = on; }
     void SetGrayContention(bool on) { gray_ = on; }
-    // OK: the layer count into "NGrayLayers", the switches into the document.
-    void Accept(AppSettings& settings, CSulcanDoc& doc) const;
+    // OK: the layer count through storeLayers, the switches into the document.
+    void Accept() const;
 
   private:
+    CSulcanDoc& doc_;
+    std::function<void(int)> storeLayers_;
     int layers_;
     bool white_, gray_;
 };

@@ -1,11 +1,11 @@
-// The slice view's long commands: "Grow Gray Matter" (the contention question, the worker, the
-// switches afterwards, the views told) and the classification's "Apply + Exit".
+// The segmentation commands that run long work: "Grow Gray Matter" (the contention question,
+// the worker, the switches afterwards, the views told) and the classification's "Apply + Exit".
 #include <gtest/gtest.h>
 
-#include "platform/testing/ScriptedUi.h"
 #include <optional>
 
-#include "slices/view_commands.h"
+#include "platform/testing/ScriptedUi.h"
+#include "segment/segment_commands.h"
 #include "volume/CSulcanDoc.h"
 
 namespace sulcan {
@@ -16,14 +16,14 @@ struct CountingView : DocumentObserver {
     void OnDocumentChanged(int code) override { edits += code == kChangeClassEdited; }
 };
 
-class ViewCommands : public ::testing::Test {
+class SegmentCommands : public ::testing::Test {
   protected:
-    ViewCommands() {
+    SegmentCommands() {
         doc.StartNewProject({}, {8, 8, 8});
         doc.classificationData()[doc.dims().index(4, 4, 4)] = White;
         doc.AddObserver(&view);
     }
-    ~ViewCommands() override { doc.RemoveObserver(&view); }
+    ~SegmentCommands() override { doc.RemoveObserver(&view); }
     int GrayVoxels() const {
         int n = 0;
         for (uint8_t l : doc.classification()) n += TissueOf(l) == Gray;
@@ -45,7 +45,7 @@ class ViewCommands : public ::testing::Test {
     std::string title;
 };
 
-TEST_F(ViewCommands, GrowsWithoutAQuestionWhileBothChecksAreOn) {
+TEST_F(SegmentCommands, GrowsWithoutAQuestionWhileBothChecksAreOn) {
     EXPECT_TRUE(GrowGrayMatterCommand(doc, ui, doc.GetVoi(), 2, Runner(WorkerResult::Ok)));
     EXPECT_EQ(title, "Growing 2 gray matter layers");
     EXPECT_EQ(GrayVoxels(), 6 + 18);  // the six faces, then the next shell of face neighbours
@@ -53,7 +53,7 @@ TEST_F(ViewCommands, GrowsWithoutAQuestionWhileBothChecksAreOn) {
     EXPECT_TRUE(ui.prompts().empty());
 }
 
-TEST_F(ViewCommands, AsksWhenACheckIsOffAndSwitchesThemOnAfterARun) {
+TEST_F(SegmentCommands, AsksWhenACheckIsOffAndSwitchesThemOnAfterARun) {
     doc.grayContention = false;
     ui.Expect("Warning: Contention settings are:\n\nWhite contention: ON\nGray contention: "
               "OFF\n\nOk to continue?",
@@ -73,7 +73,7 @@ TEST_F(ViewCommands, AsksWhenACheckIsOffAndSwitchesThemOnAfterARun) {
     EXPECT_FALSE(doc.whiteContention);
 }
 
-TEST_F(ViewCommands, AnAppliedClassificationIsCommittedStoredAndToldACancelledOneIsNot) {
+TEST_F(SegmentCommands, AnAppliedClassificationIsCommittedStoredAndToldACancelledOneIsNot) {
     // anatomy: bright (white) in the lower half of x, dark (CSF) in the upper half
     std::vector<uint8_t> anatomy(doc.dims().voxels());
     for (size_t i = 0; i < anatomy.size(); ++i) anatomy[i] = (i % 8) < 4 ? 60 : 35;

@@ -1,4 +1,4 @@
-#include "slices/qt/CClassifyDialog.h"
+#include "segment/qt/CClassifyDialog.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -1,4 +1,4 @@
-#include "slices/qt/CTopologyDialog.h"
+#include "segment/qt/CTopologyDialog.h"
 
 #include <QDialogButtonBox>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "slices/topology_dialog.h"
+#include "segment/TopologyDialogModel.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "slices/view_commands.h"
+#include "segment/segment_commands.h"
 
 #include "platform/Ui.h"
 #include "platform/format.h"
@@ -9,13 +9,13 @@
 namespace sulcan {
 
 namespace {
-const char* OnOff(bool on) { return on ? "ON" : "OFF"; }
+const char* OnOff(bool on) { return on ? msg::kOn : msg::kOff; }
 }  // namespace
 
 bool GrowGrayMatterCommand(CSulcanDoc& doc, Ui& ui, const VoiBox& voi, int layers,
                            const WorkerRunner& run) {
     if (!doc.whiteContention || !doc.grayContention) {
-        const std::string text = Format(msg::view::kContentionWarning, OnOff(doc.whiteContention),
+        const std::string text = Format(msg::kContentionWarning, OnOff(doc.whiteContention),
                                         OnOff(doc.grayContention));
         if (ui.Message(text, "", Buttons::OkCancel, Icon::Exclamation) != Answer::Ok) return false;
     }

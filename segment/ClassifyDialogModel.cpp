@@ -1,4 +1,4 @@
-#include "slices/classify_dialog.h"
+#include "segment/ClassifyDialogModel.h"
 
 #include <algorithm>
 #include <new>

@@ -8,7 +8,7 @@
 #include <array>
 #include <functional>
 
-#include "slices/classify_dialog.h"
+#include "segment/ClassifyDialogModel.h"
 
 class QCheckBox;
 class QLabel;

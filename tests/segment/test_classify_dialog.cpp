@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/testing/ScriptedUi.h"
+#include "segment/ClassifyDialogModel.h"
 #include "slices/SliceViewModel.h"
-#include "slices/classify_dialog.h"
 #include "tests/support/slice_view_fakes.h"
 #include "volume/phantom.h"
 

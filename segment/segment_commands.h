@@ -1,6 +1,7 @@
 #pragma once
-// Commands of a slice view that run long work on the document: growing gray matter.
-#include <string>
+// Segmentation commands that run long work on the document in the worker: growing gray matter
+// and applying the classification.
+#include <functional>
 
 #include "project/ProjectSettings.h"
 #include "segment/classify.h"
@@ -12,14 +13,6 @@ namespace sulcan {
 
 class CSulcanDoc;
 class Ui;
-
-namespace msg::view {
-inline constexpr const char* kGrowGrayCommand = "&Grow Gray Matter";
-inline constexpr const char* kGrowGrayStatus = "Grow Gray matter layers from white matter";
-inline constexpr const char* kContentionWarning =
-    "Warning: Contention settings are:\n\nWhite contention: %s\nGray contention: %s\n\nOk to "
-    "continue?";
-}  // namespace msg::view
 
 // "Grow Gray Matter": asks before growing with a contention check off, grows `layers` layers
 // inside the VOI in the worker, sets both switches on again after a run that was not

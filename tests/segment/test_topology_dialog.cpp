@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/testing/ScriptedUi.h"
+#include "segment/TopologyDialogModel.h"
 #include "segment/messages.h"
-#include "slices/topology_dialog.h"
 #include "tests/support/shapes.h"
 #include "volume/CSulcanDoc.h"
 
