@@ -1,5 +1,7 @@
 #include "app/AppSettings.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
 
 namespace sulcan {
@@ -41,6 +43,8 @@ AppSettings::AppSettings(Profile& profile)
     grabSingly_ = ReadInt(kGrabSingly, 1);
     xyzLock_ = ReadInt(kXYZLock, 1);
     classifySlow_ = ReadInt(kClassifySlow, 0);
+    autosaveMinutes_ =
+        std::clamp(ReadInt(kAutosaveMinutes, kDefaultAutosaveMinutes), 0, kMaxAutosaveMinutes);
     ReadColours();
     helpUrl_ = TruncateUtf8Chars(profile_.GetString(kSettingsSection, kHelpURL, kHelpURLDefault),
                                  kHelpURLMaxLength);
@@ -115,6 +119,10 @@ void AppSettings::SetXyzLock(int value) {
 }
 void AppSettings::SetClassifySlow(int value) {
     Store(classifySlow_, kClassifySlow, value);
+}
+
+void AppSettings::SetAutosaveMinutes(int minutes) {
+    Store(autosaveMinutes_, kAutosaveMinutes, std::clamp(minutes, 0, kMaxAutosaveMinutes));
 }
 
 Rgb AppSettings::colour(int which) const {

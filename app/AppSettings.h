@@ -31,6 +31,9 @@ inline constexpr const char* kAutoSync = "AutoSync";
 inline constexpr const char* kGrabSingly = "GrabSingly";
 inline constexpr const char* kXYZLock = "XYZLock";
 inline constexpr const char* kClassifySlow = "ClassifySlow";
+// Minutes between autosaves of unsaved classification changes; 0 turns autosave off.
+inline constexpr const char* kAutosaveMinutes = "AutosaveMinutes";
+inline constexpr int kDefaultAutosaveMinutes = 5, kMaxAutosaveMinutes = 120;
 inline constexpr const char* kWhiteOvR = "WhiteOvR";
 inline constexpr const char* kWhiteOvG = "WhiteOvG";
 inline constexpr const char* kWhiteOvB = "WhiteOvB";
@@ -134,6 +137,8 @@ public:
     void SetXyzLock(int value);
     int classifySlow() const { return classifySlow_; }
     void SetClassifySlow(int value);
+    int autosaveMinutes() const { return autosaveMinutes_; }
+    void SetAutosaveMinutes(int minutes);  // kept within 0..kMaxAutosaveMinutes
 
     Rgb colour(int which) const;
     // Stores the colour and writes its three values; the colour table follows only with
@@ -199,6 +204,7 @@ private:
     Profile& profile_;
     FileLocations locations_;
     int autoSync_ = 1, grabSingly_ = 1, xyzLock_ = 1, classifySlow_ = 0;
+    int autosaveMinutes_ = setting::kDefaultAutosaveMinutes;
     bool xyzLockForced_ = false;
     std::array<Rgb, kPreferenceColourCount> colours_{};
     std::string helpUrl_;

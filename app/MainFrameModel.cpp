@@ -3,17 +3,18 @@
 #include <cstdio>
 #include <iterator>
 
-#include "segment/TopologyDialogModel.h"
+#include "slices/topology_dialog.h"
 #include "segment/editing.h"
 #include "segment/gray_file.h"
 #include "segment/messages.h"
-#include "segment/segment_commands.h"
+#include "slices/view_commands.h"
 #include "segment/topology_jobs.h"
 #include "slices/SliceViewModel.h"
 #include "slices/image_export.h"
 #include "viewer3d/messages.h"
 #include "volume/anatomy_commands.h"
 #include "volume/class_commands.h"
+#include "volume/recovery.h"
 
 namespace sulcan {
 
@@ -292,6 +293,29 @@ void MainFrameModel::OpenFromCommandLine(const std::string& file) {
         session_.LoadProject(file);
     else if (IsAnatomyFile(file))
         session_.NewProject(file);
+}
+
+void MainFrameModel::AutosaveTick(int64_t now) {
+    CSulcanDoc* doc = session_.project();
+    if (doc != autosaveDoc_) autosaveDoc_ = doc, autosaveDue_ = -1, autosaved_ = false;
+    if (!doc) return;
+    if (!doc->ClassificationChanged()) {
+        if (autosaved_) DiscardRecovery(doc->settings());
+        autosaveDue_ = -1, autosaved_ = false;
+        return;
+    }
+    const int minutes = app_.settings().autosaveMinutes();
+    if (minutes <= 0) return;
+    if (autosaveDue_ < 0) autosaveDue_ = now + int64_t(minutes) * 60;  // the first change seen
+    if (now < autosaveDue_) return;
+    autosaved_ = WriteRecoveryFile(*doc) || autosaved_;
+    autosaveDue_ = now + int64_t(minutes) * 60;
+}
+
+void MainFrameModel::EndAfterOutOfMemory(const char* message) {
+    if (CSulcanDoc* doc = session_.project(); doc && doc->ClassificationChanged())
+        WriteRecoveryFile(*doc);
+    ui_.Message(message, "", Buttons::Ok, Icon::Stop);
 }
 
 void MainFrameModel::ToggleAnimation() {

@@ -4,6 +4,7 @@
 // does. Run looks the project and the active slice view up when it runs and does nothing when
 // the command does not apply, so no menu, key or toolbar button can reach a document that is
 // gone.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,14 @@ class MainFrameModel {
     // starts "New project" on it; anything else is left alone.
     void OpenFromCommandLine(const std::string& file);
 
+    // The window's clock, every half minute or so: while the classification has unsaved
+    // changes and autosave is on, writes them to the project's recovery file every "Autosave
+    // minutes"; once they are saved, the recovery file goes.
+    void AutosaveTick(int64_t nowSeconds);
+    // Out of memory where the program cannot go on: keeps the unsaved classification in the
+    // recovery file, then shows the message. The caller ends the program.
+    void EndAfterOutOfMemory(const char* message);
+
     // Ctrl+A: every slice view, new ones too, steps through its slices.
     bool animating() const { return animating_; }
 
@@ -101,6 +110,9 @@ class MainFrameModel {
     Ui& ui_;
     MainWindowPort& window_;
     bool animating_ = false;
+    const CSulcanDoc* autosaveDoc_ = nullptr;  // the project the autosave clock runs for
+    int64_t autosaveDue_ = -1;                 // when the next autosave is due; -1: not set
+    bool autosaved_ = false;
 };
 
 }  // namespace sulcan

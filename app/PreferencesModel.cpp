@@ -11,6 +11,7 @@ PreferencesModel::PreferencesModel(AppSettings& settings, Ui& ui, PreferencesHoo
       singly_(settings.grabSingly() == 1),
       positionShared_(settings.xyzLock() == 1),
       slowClassification_(settings.classifySlow() == 1),
+      autosaveMinutes_(settings.autosaveMinutes()),
       helpUrl_(settings.helpUrl()) {
     Exchange();
 }
@@ -33,6 +34,7 @@ void PreferencesModel::Ok() {
     settings_.SetGrabSingly(singly_ ? 1 : 0);
     settings_.SetXyzLock(positionShared_ ? 1 : 0);
     settings_.SetClassifySlow(slowClassification_ ? 1 : 0);
+    settings_.SetAutosaveMinutes(autosaveMinutes_);
     if (hooks_.notifyViews) hooks_.notifyViews();
     if (hooks_.redraw3DView) hooks_.redraw3DView();
 }

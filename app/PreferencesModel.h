@@ -27,6 +27,8 @@ inline constexpr const char* kAlgorithmGroup = "Classification algorithm";
 inline constexpr const char* kSlowAlgorithm = "Unix Sulcan 2.1 equivalence (slower)";
 inline constexpr const char* kFastAlgorithm = "2nd order approximation (faster)";
 inline constexpr const char* kHelpGroup = "Web address / URL for Sulcan help";
+inline constexpr const char* kAutosaveGroup = "Autosave";
+inline constexpr const char* kAutosaveMinutes = "Autosave minutes (0: off)";
 inline constexpr const char* kOk = "OK";
 inline constexpr const char* kLoadDefaults = "Load defaults";
 }  // namespace msg::prefs
@@ -56,6 +58,10 @@ public:
     bool slowClassification() const { return slowClassification_; }
     void SetSlowClassification(bool on) { slowClassification_ = on; }
 
+    // Minutes between autosaves of an unsaved classification, 0 for none.
+    int autosaveMinutes() const { return autosaveMinutes_; }
+    void SetAutosaveMinutes(int minutes) { autosaveMinutes_ = minutes; }
+
     const std::string& helpUrl() const { return helpUrl_; }
     // Kept to the edit's 255 characters.
     void SetHelpUrl(const std::string& url);
@@ -71,6 +77,7 @@ private:
     Ui& ui_;
     PreferencesHooks hooks_;
     bool singly_, positionShared_, slowClassification_;
+    int autosaveMinutes_;
     std::string helpUrl_;
 };
 

@@ -11,6 +11,7 @@
 #include "volume/class_commands.h"
 #include "volume/messages.h"
 #include "volume/new_project.h"
+#include "volume/recovery.h"
 
 namespace sulcan {
 
@@ -88,6 +89,7 @@ int ProjectSession::CloseProject(bool ask) {
     }
     host_.ClearStatusPanes();
     host_.CloseViewer();
+    DiscardRecovery(doc_->settings());
     DropProject();
     return 1;
 }
@@ -199,6 +201,7 @@ void ProjectSession::LoadProject(const std::string& recentFile) {
         DropProject();
         return;
     }
+    OfferRecovery(*doc_, ui_);
     const ProjectSettings& s = doc_->settings();
     host_.ShowProject(*doc_, std::max<int>(1, int(s.viewRecords().size())));
     if (s.flag(ProjectSettings::Flag::ViewerOpen))
@@ -346,6 +349,7 @@ void ProjectSession::SaveProject() {
         ui_.Message(msg::kUnableToSaveProject);
         return;
     }
+    if (!doc_->ClassificationChanged()) DiscardRecovery(doc_->settings());
     if (!asked) ui_.Message(msg::kSaveComplete, "", Buttons::Ok, Icon::Information);
 }
 

@@ -222,7 +222,9 @@ void KeepBackup(const std::string& path) {
     std::rename(path.c_str(), backup.c_str());
 }
 
-ClassFileHeader HeaderOf(const CSulcanDoc& doc, const VoiBox& voi) {
+}  // namespace
+
+ClassFileHeader ClassHeaderOf(const CSulcanDoc& doc, const VoiBox& voi) {
     ClassFileHeader h;
     h.voi = voi;
     h.dims = doc.dims();
@@ -231,6 +233,8 @@ ClassFileHeader HeaderOf(const CSulcanDoc& doc, const VoiBox& voi) {
     h.stdev = p.noiseStdev, h.confidence = p.confidence, h.smoothness = p.smoothness;
     return h;
 }
+
+namespace {
 
 void ReportWriteFailure(Ui& ui, const ClassWriteResult& r) {
     const char* cause = FileErrorTextOfErrno(r.error);
@@ -261,7 +265,7 @@ int WriteClassFile(CSulcanDoc& doc, Ui& ui, const VoiBox& voi, const std::string
                    msg::kSaveClassCaption);
         return 0;
     }
-    ClassWriteResult result = WriteClassVolume(file.get(), HeaderOf(doc, voi),
+    ClassWriteResult result = WriteClassVolume(file.get(), ClassHeaderOf(doc, voi),
                                                doc.classification().data());
     errno = 0;
     if (!file.Close() && result.status == ClassWriteStatus::Ok)

@@ -22,6 +22,8 @@ std::optional<ClassFileContents> ReadClassFile(CSulcanDoc& doc, Ui& ui, const st
 // Replaces the classification (and VOI and parameters) from a file. 1 on success; on failure
 // the document is as it was.
 int LoadClassification(CSulcanDoc& doc, Ui& ui, const std::string& path);
+// The header a classification file of the document gets for this VOI.
+ClassFileHeader ClassHeaderOf(const CSulcanDoc& doc, const VoiBox& voi);
 // Writes the classification, keeping the previous file as path + ".backup".
 int WriteClassFile(CSulcanDoc& doc, Ui& ui, const VoiBox& voi, const std::string& path);
 int SaveClassification(CommandContext& c, const std::string& path);

@@ -1,5 +1,8 @@
 #include "app/qt/CMainFrame.h"
 
+#include <chrono>
+#include <cstdlib>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -19,11 +22,12 @@
 #include "mesh/build_job.h"
 #include "mesh/mesh_commands.h"
 #include "mesh/qt/CVisSheet.h"
-#include "segment/ClassifyDialogModel.h"
-#include "segment/TopologyDialogModel.h"
-#include "segment/qt/CClassifyDialog.h"
-#include "segment/qt/CTopologyDialog.h"
-#include "segment/segment_commands.h"
+#include "segment/flood_fill.h"
+#include "slices/classify_dialog.h"
+#include "slices/topology_dialog.h"
+#include "slices/qt/CClassifyDialog.h"
+#include "slices/qt/CTopologyDialog.h"
+#include "slices/view_commands.h"
 #include "slices/qt/CChildFrame.h"
 #include "slices/qt/CToolFrame.h"
 #include "slices/qt/CToolPanel.h"
@@ -42,6 +46,15 @@ constexpr const char* kVoiPaneSample = "VOI: (999,999,999)-(999,999,999)";
 constexpr const char* kToolBarValue = "ToolBarShown";
 constexpr const char* kStatusBarValue = "StatusBarShown";
 const QRect kInitialRect(100, 80, 1024, 768);
+constexpr int kAutosaveTickMs = 30000;
+
+// The main window whose project is kept when memory runs out for good.
+CMainFrame* g_frame = nullptr;
+
+void EndAfterOutOfMemory(const char* message) {
+    if (g_frame) g_frame->model().EndAfterOutOfMemory(message);
+    std::exit(1);
+}
 
 // Ctrl+Tab and Ctrl+Shift+Tab, as the key press or the shortcut check before it.
 bool IsCtrlTab(const QEvent* event) {
@@ -90,9 +103,18 @@ CMainFrame::CMainFrame(CSulcanApp& app, Ui* ui)
     // Ctrl+Tab belongs to no window (the slice views give it no meaning): the area's own
     // window switching is kept from it.
     qApp->installEventFilter(this);
+    connect(&autosaveTimer_, &QTimer::timeout, this, [this] {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        model_.AutosaveTick(std::chrono::duration_cast<std::chrono::seconds>(now).count());
+    });
+    autosaveTimer_.start(kAutosaveTickMs);
+    g_frame = this;
+    previousOutOfMemory_ = SetOutOfMemoryHandler(&EndAfterOutOfMemory);
 }
 
 CMainFrame::~CMainFrame() {
+    SetOutOfMemoryHandler(previousOutOfMemory_);
+    g_frame = nullptr;
     qApp->removeEventFilter(this);
     // The windows go while this is still a main frame: their signals reach it.
     closingProject_ = true;
@@ -284,9 +306,10 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 
 CSulcanView* CMainFrame::ActiveView() const {
     QMdiSubWindow* current = mdi_->currentSubWindow();
-    if (auto* frame = dynamic_cast<CChildFrame*>(current)) return frame->view();
-    if (auto* tool = dynamic_cast<CToolFrame*>(current)) return tool->view();
-    return nullptr;
+    CChildFrame* frame = dynamic_cast<CChildFrame*>(current);
+    if (auto* tool = dynamic_cast<CToolFrame*>(current)) frame = tool->frame();
+    // A frame closed a moment ago stays current until its deletion runs: it is gone already.
+    return frame && !frame->isHidden() ? frame->view() : nullptr;
 }
 
 SliceViewModel* CMainFrame::ActiveSliceView() const {

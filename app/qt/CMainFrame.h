@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPointer>
+#include <QTimer>
 #include <QToolBar>
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@
 #include "app/MainFrameModel.h"
 #include "mesh/mesh_commands.h"
 #include "platform/qt/QtUi.h"
+#include "segment/flood_fill.h"
 #include "viewer3d/qt/gl_painter.h"
 #include "worker/WorkerDialogModel.h"
 
@@ -158,6 +160,8 @@ class CMainFrame : public QMainWindow,
     std::map<int, QAction*> actions_;             // the menus' actions, by command id
     std::vector<std::pair<QAction*, int>> toolBarActions_;
     std::vector<QMenu*> mainMenus_, viewerMenus_;  // the two menu bars' top-level menus
+    QTimer autosaveTimer_;
+    OutOfMemoryHandler previousOutOfMemory_ = nullptr;
 };
 
 }  // namespace sulcan

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace sulcan {
@@ -24,6 +25,14 @@ CPreferencesDialog::CPreferencesDialog(PreferencesModel& model, QWidget* parent)
     choices->addWidget(MakeChoiceGroup(msg::prefs::kAlgorithmGroup, msg::prefs::kSlowAlgorithm,
                                        msg::prefs::kFastAlgorithm, model.slowClassification(),
                                        &slow_));
+    auto* autosave = new QGroupBox(msg::prefs::kAutosaveGroup);
+    auto* autosaveRow = new QHBoxLayout(autosave);
+    autosave_ = new QSpinBox;
+    autosave_->setRange(0, setting::kMaxAutosaveMinutes);
+    autosave_->setValue(model.autosaveMinutes());
+    autosaveRow->addWidget(new QLabel(msg::prefs::kAutosaveMinutes));
+    autosaveRow->addWidget(autosave_);
+    choices->addWidget(autosave);
     choices->addStretch(1);
     auto* top = new QHBoxLayout;
     top->addWidget(MakeColourGroup());
@@ -102,6 +111,7 @@ void CPreferencesDialog::accept() {
     model_.SetSingly(singly_->isChecked());
     model_.SetPositionShared(shared_->isChecked());
     model_.SetSlowClassification(slow_->isChecked());
+    model_.SetAutosaveMinutes(autosave_->value());
     model_.SetHelpUrl(helpEdit_->text().toStdString());
     model_.Ok();
     QDialog::accept();

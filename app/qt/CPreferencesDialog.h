@@ -11,6 +11,8 @@ class QFrame;
 class QLineEdit;
 class QRadioButton;
 
+class QSpinBox;
+
 namespace sulcan {
 
 class CPreferencesDialog : public QDialog {
@@ -39,6 +41,7 @@ private:
     QRadioButton* shared_ = nullptr;
     QRadioButton* slow_ = nullptr;
     QLineEdit* helpEdit_ = nullptr;
+    QSpinBox* autosave_ = nullptr;
 };
 
 }  // namespace sulcan

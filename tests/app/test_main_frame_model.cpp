@@ -16,6 +16,7 @@
 #include "tests/support/temp_dir.h"
 #include "volume/anatomy_file.h"
 #include "volume/phantom.h"
+#include "volume/recovery.h"
 #include "worker/WorkerTask.h"
 
 namespace sulcan {
@@ -350,6 +351,35 @@ TEST_F(MainFrameModelTest, AnimationReachesEveryView) {
     EXPECT_TRUE(w->model.State(kMainAnimate).checked);
     for (SliceViewModel* v : w->window.SliceViews()) EXPECT_TRUE(v->animating());
     EXPECT_TRUE(w->model.animating());
+}
+
+TEST_F(MainFrameModelTest, AutosaveKeepsUnsavedChangesEveryFewMinutesUntilTheyAreSaved) {
+    std::unique_ptr<World> w = Enter(AppState::ProjectOpen, 7);
+    CSulcanDoc& doc = *w->session.project();
+    const std::string recovery = RecoveryPath(doc.settings());
+    w->model.AutosaveTick(1000);
+    EXPECT_FALSE(fs::exists(recovery));  // nothing unsaved
+    doc.classificationData()[5] = Csf;
+    doc.SetClassificationChanged(true);
+    w->model.AutosaveTick(1000);  // the change is seen: due in five minutes
+    w->model.AutosaveTick(1000 + 299);
+    EXPECT_FALSE(fs::exists(recovery));
+    w->model.AutosaveTick(1000 + 300);
+    ASSERT_TRUE(fs::exists(recovery));
+    // Saved: the recovery file goes.
+    doc.SetClassificationChanged(false);
+    w->model.AutosaveTick(1400);
+    EXPECT_FALSE(fs::exists(recovery));
+    // Autosave off.
+    w->app.settings().SetAutosaveMinutes(0);
+    doc.SetClassificationChanged(true);
+    for (int64_t t : {2000, 9000, 90000}) w->model.AutosaveTick(t);
+    EXPECT_FALSE(fs::exists(recovery));
+    // Out of memory for good: the work is kept before the message.
+    w->ui.prompts = 0;
+    w->model.EndAfterOutOfMemory("Error - out of memory. Application must terminate");
+    EXPECT_TRUE(fs::exists(recovery));
+    EXPECT_EQ(w->ui.prompts, 1);
 }
 
 }  // namespace

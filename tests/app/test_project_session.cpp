@@ -11,6 +11,7 @@
 #include "volume/anatomy_file.h"
 #include "volume/class_commands.h"
 #include "volume/messages.h"
+#include "volume/recovery.h"
 
 namespace sulcan {
 namespace {
@@ -190,6 +191,50 @@ TEST_F(ProjectSessionTest, ATruncatedAnatomyAndCancelLeaveNoHalfOpenProject) {
     EXPECT_EQ(session.project(), nullptr);
     EXPECT_EQ(host.windows, 0);
     EXPECT_EQ(host.shownViews, 0);
+}
+
+// Unsaved work kept in the recovery file comes back on the next load, when the user wants it,
+// and goes with a save or a close.
+TEST_F(ProjectSessionTest, RecoveryIsOfferedOnLoadAndGoesWithSaveAndClose) {
+    const std::string path = MakeProjectOnDisk(true);
+    session.LoadProject(path);
+    ASSERT_NE(session.project(), nullptr);
+    CSulcanDoc& doc = *session.project();
+    doc.classificationData()[3] = Csf;  // the paint of a session that then died
+    ASSERT_TRUE(WriteRecoveryFile(doc));
+    const std::string recovery = RecoveryPath(doc.settings());
+    EXPECT_EQ(recovery, path + ".recover");
+    // Closing normally: the recovery file goes.
+    EXPECT_EQ(session.CloseProject(false), 1);
+    EXPECT_FALSE(std::filesystem::exists(recovery));
+
+    struct Case {
+        const char* button;
+        uint8_t label;
+        bool changed, kept;
+    };
+    for (const Case& c : {Case{msg::recovery::kRecover, Csf, true, true},
+                          Case{msg::recovery::kDiscard, 0, false, false}}) {
+        SCOPED_TRACE(c.button);
+        session.LoadProject(path);
+        session.project()->classificationData()[3] = Csf;
+        ASSERT_TRUE(WriteRecoveryFile(*session.project()));
+        // The session dies here: nothing closes it, the recovery file stays.
+        ProjectSession next(ui, profile, locations, recent, host);
+        ui.Press(c.button);
+        next.LoadProject(path);
+        ASSERT_NE(next.project(), nullptr);
+        EXPECT_EQ(ui.prompts().back().caption, msg::recovery::kCaption);
+        EXPECT_EQ(next.project()->classification()[3], c.label);
+        EXPECT_EQ(next.project()->ClassificationChanged(), c.changed);
+        EXPECT_EQ(next.project()->settings().FileName(ProjectFile::Classification, true),
+                  dir / "p.class");
+        // Recovered work stays in the file until it is saved.
+        EXPECT_EQ(std::filesystem::exists(recovery), c.kept);
+        if (c.changed) ui.Expect(msg::kSaveClassOnClose, Answer::No);
+        next.CloseProject(false);
+        session.CloseProject(false);
+    }
 }
 
 TEST_F(ProjectSessionTest, ClassificationFailures) {

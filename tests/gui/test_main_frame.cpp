@@ -176,6 +176,22 @@ TEST_F(MainFrameTest, TheMainWindowGoesWithAViewClosedAMomentAgo) {
     main.reset();
 }
 
+// A frame just closed may stay the current window until its deletion runs: no command may
+// reach its view.
+TEST_F(MainFrameTest, AClosedViewIsNotTheActiveOne) {
+    ui.ChooseFileAs(dir / "b8.qxp").ChooseFileAs(dir / "brain.dat");
+    Trigger("&New project");
+    Trigger("Ne&w Slice View");
+    ASSERT_NE(frame.ActiveView(), nullptr);
+    CSulcanView* closed = frame.ActiveView();
+    for (QMdiSubWindow* w : frame.findChild<QMdiArea*>()->subWindowList())
+        if (auto* f = dynamic_cast<CChildFrame*>(w); f && f->view() == closed) f->close();
+    EXPECT_NE(frame.ActiveView(), closed);
+    QApplication::processEvents();
+    ui.Expect(msg::kSaveProjectSettings, Answer::No);
+    frame.session().CloseProject(false);
+}
+
 TEST_F(MainFrameTest, CascadeAndTileMinimiseTheToolWindowsAndKeepTheMainWindow) {
     frame.resize(900, 700);
     ui.ChooseFileAs(dir / "b4.qxp").ChooseFileAs(dir / "brain.dat");

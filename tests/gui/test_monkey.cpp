@@ -13,6 +13,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -355,14 +356,19 @@ TEST(Monkey, RandomActionsOnTheMainWindowFindNothing) {
         frame->show();
         Monkey monkey(*frame, ui, seed);
         g_log = &monkey.log(), g_seed = seed;
-        int withProject = 0, withViewer = 0;
-        for (int step = 0; step < actions && !HasFailure(); ++step) {
+        // Each action from the event loop, as a user's would come.
+        int withProject = 0, withViewer = 0, step = 0;
+        QEventLoop loop;
+        std::function<void()> next = [&] {
+            if (step++ >= actions || HasFailure()) return loop.quit();
             monkey.Act();
-            QApplication::processEvents();
             if (!frame->isVisible()) frame->show();  // after Exit: a new session
             withProject += frame->session().project() != nullptr;
             withViewer += frame->viewer() != nullptr;
-        }
+            QTimer::singleShot(0, next);
+        };
+        QTimer::singleShot(0, next);
+        loop.exec();
         if (HasFailure()) std::cerr << monkey.log().Text(seed);
         // The end of a session: every window goes, with whatever it still asks.
         ui.patience = 0;
