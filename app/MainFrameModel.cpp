@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <iterator>
 
-#include "slices/topology_dialog.h"
+#include "segment/TopologyDialogModel.h"
 #include "segment/editing.h"
 #include "segment/gray_file.h"
 #include "segment/messages.h"
-#include "slices/view_commands.h"
+#include "segment/segment_commands.h"
 #include "segment/topology_jobs.h"
 #include "slices/SliceViewModel.h"
 #include "slices/image_export.h"
