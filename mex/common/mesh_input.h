@@ -52,13 +52,17 @@ inline std::vector<std::uint32_t> ReadFaces(const mxArray* const prhs[], std::si
     return out;
 }
 
+// The most passes a smoothing function runs: far beyond what any smoothing needs (tens to
+// thousands), while a mistyped count such as 1e15 is refused instead of running for days.
+constexpr double kMaxPasses = 1e6;
+
 // Passes of a smoothing function: iterations rounded up, none when it is 0 or less.
 inline std::int64_t ReadPasses(const mxArray* iterations) {
     const double it = mexargs::RequireElement(iterations, 0, "iterations must be a number.");
     if (std::isnan(it)) mexErrMsgTxt("iterations must be a number.");
+    if (it > kMaxPasses) mexErrMsgTxt("iterations must be at most 1000000.");
     if (it <= 0) return 0;
-    const double up = std::ceil(it);
-    return up >= 9e18 ? INT64_MAX : static_cast<std::int64_t>(up);
+    return static_cast<std::int64_t>(std::ceil(it));
 }
 
 // acos of a dot product of two vectors of length at most 1; rounding can carry the product just

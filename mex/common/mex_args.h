@@ -13,6 +13,12 @@
 
 #include "mex.h"
 
+#if defined(HAVE_OCTAVE)
+#include <octave/quit.h>
+#else
+extern "C" bool utIsInterruptPending(void);
+#endif
+
 namespace mexargs {
 
 // Element count of an array, 0 for a missing one.
@@ -144,5 +150,19 @@ inline bool ProductAtMost(std::initializer_list<std::int64_t> factors, std::size
 // The most elements a module asks the interface to create; sizes are checked against it before
 // they are multiplied, so a huge request is refused instead of wrapping around.
 constexpr std::size_t kMaxElements = std::size_t{1} << 40;
+static_assert(kMaxElements <= PTRDIFF_MAX / sizeof(double),
+              "the bytes of kMaxElements doubles must fit the address space");
+
+// Long loops call this between steps so that Ctrl+C stops them. Octave 7 does not export
+// utIsInterruptPending to modules; octave_quit() answers a pending signal as the interpreter's
+// own loops do, unwinding through the module (its vectors freed, its arrays taken back by the
+// interface) to the prompt.
+inline void StopIfInterrupted() {
+#if defined(HAVE_OCTAVE)
+    octave_quit();
+#else
+    if (utIsInterruptPending()) mexErrMsgTxt("Interrupted.");
+#endif
+}
 
 }  // namespace mexargs

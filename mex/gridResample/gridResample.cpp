@@ -18,6 +18,7 @@ constexpr const char* kTooManySubsamples = "scaleFac asks for more than 2^20 sub
 constexpr const char* kBadRotation = "rot must be a real 3x3 double array.";
 constexpr const char* kBadTranslation = "trans must be a real double array of 3 elements.";
 constexpr const char* kTooLarge = "NxI*NyI*NzI is too large.";
+constexpr const char* kAxisTooLarge = "NxI, NyI and NzI must be at most 2^40.";
 
 constexpr double kMaxSubsamples = 1 << 20;
 
@@ -31,9 +32,12 @@ void PrintUsage() {
     mexPrintf("  badval (opt.): returned for points outside volume (default=0)\n");
 }
 
-// An output size; a negative count makes an empty axis.
-std::int64_t OutputSize(const mxArray* a) {
-    const std::int64_t n = mexargs::Truncate(mexargs::RequireElement(a, 0, kBadSize));
+// An output size; a negative count makes an empty axis. A size beyond the element limit (Inf
+// too) is flagged, to be refused even when another axis is empty and the grid has no element.
+std::int64_t OutputSize(const mxArray* a, bool* tooLarge) {
+    const double v = mexargs::RequireElement(a, 0, kBadSize);
+    if (v >= static_cast<double>(mexargs::kMaxElements) + 1) *tooLarge = true;
+    const std::int64_t n = mexargs::Truncate(v);
     return n < 0 ? 0 : n;
 }
 
@@ -67,9 +71,10 @@ void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     const mxArray* vol = prhs[0];
     if (!mexargs::IsRealDouble(vol)) mexErrMsgTxt(kBadVolume);
     if (!mexargs::HasDims(vol, 3)) mexErrMsgTxt(kNot3D);
-    const std::int64_t nx = OutputSize(prhs[1]);
-    const std::int64_t ny = OutputSize(prhs[2]);
-    const std::int64_t nz = OutputSize(prhs[3]);
+    bool axisTooLarge = false;
+    const std::int64_t nx = OutputSize(prhs[1], &axisTooLarge);
+    const std::int64_t ny = OutputSize(prhs[2], &axisTooLarge);
+    const std::int64_t nz = OutputSize(prhs[3], &axisTooLarge);
     const mxArray* scaleFac = prhs[4];
     if (!mexargs::IsRealDouble(scaleFac) || !mexargs::HasDims(scaleFac, 2) ||
         mxGetM(scaleFac) != 2 || mxGetN(scaleFac) != 3)
@@ -98,6 +103,7 @@ void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     if (!(dxD * dyD * dzD <= kMaxSubsamples)) mexErrMsgTxt(kTooManySubsamples);
     const int dx = static_cast<int>(dxD), dy = static_cast<int>(dyD), dz = static_cast<int>(dzD);
     if (!mexargs::ProductAtMost({nx, ny, nz}, mexargs::kMaxElements)) mexErrMsgTxt(kTooLarge);
+    if (axisTooLarge) mexErrMsgTxt(kAxisTooLarge);
 
     const double* r = mxGetPr(rot);  // R(row, col) at r[row + 3 col]
     const double* t = mxGetPr(trans);
@@ -107,11 +113,16 @@ void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     const mwSize dims[3] = {static_cast<mwSize>(ny), static_cast<mwSize>(nx),
                             static_cast<mwSize>(nz)};
     mxArray* out = mxCreateNumericArray(3, dims, mxDOUBLE_CLASS, mxREAL);
+    plhs[0] = out;
+    // An empty grid may still have an axis of 2^40: the loops would spin over it doing nothing.
+    if (nx == 0 || ny == 0 || nz == 0) return;
     double* o = mxGetPr(out);
     const double subsamples = static_cast<double>(dx) * dy * dz;
     for (std::int64_t i = 1; i <= nz; ++i) {
         for (std::int64_t j = 1; j <= nx; ++j) {
             for (std::int64_t k = 1; k <= ny; ++k) {
+                // A voxel may take 2^20 sub-samples: Ctrl+C is looked for at every one.
+                mexargs::StopIfInterrupted();
                 double sum = 0;
                 bool outside = false;
                 for (int ia = 0; ia < dz && !outside; ++ia) {
@@ -138,5 +149,4 @@ void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
             }
         }
     }
-    plhs[0] = out;
 }

@@ -18,6 +18,7 @@
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
+#include <vtkSmartPointer.h>
 #include <vtkSmoothPolyDataFilter.h>
 #include <vtkStructuredPoints.h>
 
@@ -112,6 +113,14 @@ mxArray* Faces(vtkPolyData* mesh, const std::vector<vtkIdType>& number) {
     return array;
 }
 
+struct XConnection {
+    void* const display;
+    explicit XConnection(void* d) : display(d) {}
+    XConnection(const XConnection&) = delete;
+    XConnection& operator=(const XConnection&) = delete;
+    ~XConnection() { CloseXDisplay(display); }
+};
+
 }  // namespace
 
 void mexFunction(int /*nlhs*/, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
@@ -125,7 +134,11 @@ void mexFunction(int /*nlhs*/, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     const double level = mexargs::RequireElement(prhs[2], 0, "level must be a number.");
     const double show =
         nrhs == 4 ? mexargs::RequireElement(prhs[3], 0, "show must be a number.") : 0.0;
-    if (!XDisplayAvailable())
+    // VTK's X render window aborts the whole process when it cannot open a display itself, so
+    // it is given one opened here. The connection is closed after the window and its
+    // interactor are gone: they still talk to the server while they are torn down.
+    const XConnection connection{OpenXDisplay()};
+    if (connection.display == nullptr)
         mexErrMsgTxt("levelMeshBuild needs an X display for its render window.");
 
     mxArray* result = nullptr;
@@ -182,18 +195,25 @@ void mexFunction(int /*nlhs*/, mxArray* plhs[], int nrhs, const mxArray* prhs[])
         renderer->AddActor(actor);
         renderer->SetBackground(1, 1, 1);
         vtkNew<vtkRenderWindow> window;
+        window->SetDisplayId(connection.display);
         window->AddRenderer(renderer);
+        // VTK's X interactor enters a process-wide list when it is initialised (by the first
+        // Render) and leaves it only when its event loop ends, not when it is deleted; every
+        // event loop walks the whole list. An interactor of a hidden window, never started,
+        // would stay there after this call and the next shown window's loop would read it
+        // freed. Only a shown window gets one, and its loop runs until it is closed.
+        vtkSmartPointer<vtkRenderWindowInteractor> interactor;
         if (show != 0) {
             window->SetSize(500, 500);
+            interactor = vtkSmartPointer<vtkRenderWindowInteractor>::New();
+            interactor->SetRenderWindow(window);
         } else {
             window->SetSize(1, 1);
         }
-        vtkNew<vtkRenderWindowInteractor> interactor;
-        interactor->SetRenderWindow(window);
 
         // Rendering runs the pipeline.
         window->Render();
-        if (show != 0) interactor->Start();
+        if (interactor) interactor->Start();
 
         vtkPolyData* mesh = no_surface ? cubes->GetOutput() : connectivity->GetOutput();
         const char* fields[] = {"vertices", "faces"};

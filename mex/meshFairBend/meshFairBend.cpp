@@ -115,6 +115,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
         std::vector<double> next(current.size());
         Scratch scratch;
         for (std::int64_t pass = 0; pass < passes; ++pass) {
+            mexargs::StopIfInterrupted();
             Pass(rings, current.data(), next.data(), v.count, lambda, scratch);
             std::swap(current, next);
         }

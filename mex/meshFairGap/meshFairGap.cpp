@@ -68,6 +68,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
         std::vector<double> current = meshinput::Interleave(v);
         std::vector<double> next(current.size());
         for (std::int64_t pass = 0; pass < passes; ++pass) {
+            mexargs::StopIfInterrupted();
             Pass(lists, current.data(), next.data(), v.count, lambda, eps);
             std::swap(current, next);
         }

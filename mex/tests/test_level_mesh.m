@@ -1,6 +1,7 @@
 function test_level_mesh()
   % levelMeshBuild: its refusals, then (with an X display for the render window) a sphere, two
-  % blobs of which only the larger is kept, and a volume without a surface.
+  % blobs of which only the larger is kept, a volume without a surface, and shown windows after
+  % hidden ones.
   refusals();
   if isempty(getenv('DISPLAY'))
     printf('test_level_mesh: skipped: no X display\n');
@@ -10,6 +11,7 @@ function test_level_mesh()
   sphere();
   larger_blob_only();
   no_surface();
+  shown_after_hidden();
   printf('test_level_mesh: all passed\n');
 end
 
@@ -124,5 +126,36 @@ function no_surface()
   expect_near('no surface: faces', mesh.faces, zeros(0, 3));
   if !isequal(fieldnames(mesh), {'vertices'; 'faces'}) || !isequal(size(mesh), [1 1])
     error('no surface: not a 1 x 1 struct of vertices and faces');
+  end
+end
+
+% Hidden windows, then a shown one, in rounds: the shown window's event loop once walked the
+% interactors of the hidden windows after they were freed, and Octave died. The shown window is
+% closed by the helper SULCAN_CLOSE_X_WINDOW names (ctest sets it) and gives the same mesh.
+function shown_after_hidden()
+  helper = getenv('SULCAN_CLOSE_X_WINDOW');
+  if isempty(helper)
+    printf('test_level_mesh: shown window not tried: SULCAN_CLOSE_X_WINDOW is not set\n');
+    return;
+  end
+  if !exist(helper, 'file')
+    error('shown after hidden: no helper %s to close the window (build mex_close_x_window)', helper);
+  end
+  LV = zeros(12, 12, 12);
+  LV(4:9, 4:9, 4:9) = 1;
+  for round = 1:3
+    for k = 1:4
+      hidden = levelMeshBuild(LV, int32(size(LV)), 0.5);
+    end
+    closer = system(sprintf('"%s" "Visualization Toolkit - OpenGL" 500 500 30', helper), ...
+                    false, 'async');
+    shown = levelMeshBuild(LV, int32(size(LV)), 0.5, 1);
+    [~, status] = waitpid(closer);
+    if WEXITSTATUS(status) != 0
+      error('shown after hidden, round %d: the window was not found to close', round);
+    end
+    if rows(hidden.faces) < 12 || !isequal(shown, hidden)
+      error('shown after hidden, round %d: the shown window gave another mesh', round);
+    end
   end
 end

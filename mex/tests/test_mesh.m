@@ -2,7 +2,7 @@ function test_mesh()
   % meshAdjacency, meshPerpendiculars, meshFairGap and meshFairBend: refusals (of corners and
   % neighbour numbers outside the mesh too), neighbour order in open, closed and broken fans,
   % normals of one triangle and of a fine sphere, the pass rules, and every function against
-  % the same formulas written with vector operations here.
+  % the same formulas written with vector operations here; the smoothing stops on Ctrl+C.
   rand('seed', 89); randn('seed', 89);
   refusals();
   adjacency_fans();
@@ -11,6 +11,7 @@ function test_mesh()
   perpendiculars(F, V);
   fair_gap(F, V);
   fair_bend(F, V);
+  interruptible(F, V);
   printf('test_mesh: all passed\n');
 end
 
@@ -36,6 +37,7 @@ function refusals()
   coords = 'VX, VY and VZ must be real double vectors of equal length.';
   corner = @(f) sprintf('Face %d has a corner that is not a vertex number from 1 to 4.', f);
   ne = {[2; 3; 4], [1; 3], [1; 2; 4], [1; 3]};
+  many = 'iterations must be at most 1000000.';
   % {module, message, outputs, arguments}
   cases = {
     'meshAdjacency', '6 inputs are required.', 1, m(1:5)
@@ -57,11 +59,17 @@ function refusals()
     'meshFairGap', '3 outputs are required', 2, [m {1, [0.5 0]}]
     'meshFairGap', 'iterations must be a number.', 3, [m {[], [0.5 0]}]
     'meshFairGap', 'iterations must be a number.', 3, [m {NaN, [0.5 0]}]
+    'meshFairGap', many, 3, [m {1e6 + 1, [0.5 0]}]
+    'meshFairGap', many, 3, [m {1e15, [0.5 0]}]
+    'meshFairGap', many, 3, [m {Inf, [0.5 0]}]
     'meshFairGap', 'params must hold lambda and eps.', 3, [m {1, 0.5}]
     'meshFairGap', corner(2), 3, [m(1:2) {[3; 5.5]} m(4:6) {1, [0.5 0]}]
     'meshFairBend', '9 inputs are required.', 3, [m {1, 0.5}]
     'meshFairBend', '3 outputs are required', 1, [m {1, 0.5, ne}]
     'meshFairBend', 'iterations must be a number.', 3, [m {'', 0.5, ne}]
+    'meshFairBend', 'iterations must be a number.', 3, [m {NaN, 0.5, ne}]
+    'meshFairBend', many, 3, [m {2^31, 0.5, ne}]
+    'meshFairBend', many, 3, [m {1e6 + 0.5, 0.5, ne}]
     'meshFairBend', 'lambda must be a number.', 3, [m {1, [], ne}]
     'meshFairBend', 'Ne must be a cell array.', 3, [m {1, 0.5, [2 3 4]}]
     'meshFairBend', 'Ne{2} must hold vertex numbers.', 3, [m {1, 0.5, {[2; 3], 'ab'}}]
@@ -72,6 +80,17 @@ function refusals()
   };
   for c = 1:rows(cases)
     expect_error_outputs(cases{c, 1}, cases{c, 3}, cases{c, 2}, cases{c, 4}{:});
+  end
+  % The most passes are run (lambda 0 keeps the positions), 999999.5 rounded up to them.
+  % {module, arguments after the mesh}
+  limits = {
+    'meshFairGap', {1e6, [0 0.1]}
+    'meshFairGap', {999999.5, [0 0.1]}
+    'meshFairBend', {1e6, 0, ne}
+  };
+  for c = 1:rows(limits)
+    [x, y, z] = feval(limits{c, 1}, m{:}, limits{c, 2}{:});
+    expect_near(sprintf('%s at the pass limit', limits{c, 1}), [x y z], [m{4:6}]);
   end
 end
 
@@ -263,4 +282,11 @@ function fair_bend(F, V)
   end
   [x, y, z] = meshFairBend(faceless{:}, 1, 0.5, Ne(1:n - 100));
   expect_near('fewer cells', [x(end - 99:end) y(end - 99:end) z(end - 99:end)], V(end - 99:end, :));
+end
+
+% The most passes on the sphere run for minutes: Ctrl+C must stop them.
+function interruptible(F, V)
+  m = mesh_args(F, V);
+  expect_interruptible('meshFairGap', 3, m{:}, 1e6, [0.5 0.1]);
+  expect_interruptible('meshFairBend', 3, m{:}, 1e6, 0.5, meshAdjacency(m{:}));
 end

@@ -1,6 +1,6 @@
 function test_resampling()
   % volWarpSample, stackSample and gridResample: usage texts, refusals, the range rules at the
-  % edges, the kept state of volWarpSample, and trilinear values against interp3.
+  % edges, the kept state of volWarpSample, trilinear values against interp3, and Ctrl+C.
   rand('seed', 8); randn('seed', 8);
   usage_texts();
   refusals();
@@ -11,6 +11,7 @@ function test_resampling()
   stack_sampling();
   grid_sampling();
   grid_against_interp3();
+  grid_interruptible();
   printf('test_resampling: all passed\n');
 end
 
@@ -94,6 +95,15 @@ function refusals()
     'gridResample', 'scaleFac must hold positive finite sampling rates.', {vol, 2, 2, 2, [1 1 1; 1 NaN 1], eye(3), [0 0 0]}
     'gridResample', 'scaleFac must hold positive finite sampling rates.', {vol, 2, 2, 2, [Inf 1 1; 1 1 1], eye(3), [0 0 0]}
     'gridResample', 'scaleFac asks for more than 2^20 sub-samples a voxel.', {vol, 2, 2, 2, [1e-3 1e-3 1e-3; 1 1 1], eye(3), [0 0 0]}
+    'gridResample', 'NxI*NyI*NzI is too large.', {vol, 2^62, 2, 2, ones(2, 3), eye(3), [0 0 0]}
+    'gridResample', 'NxI*NyI*NzI is too large.', {vol, 1e15, 1e15, 1, ones(2, 3), eye(3), [0 0 0]}
+    'gridResample', 'NxI*NyI*NzI is too large.', {vol, 2^20, 2^20, 2, ones(2, 3), eye(3), [0 0 0]}
+    % an empty grid with an axis beyond the limit
+    'gridResample', 'NxI, NyI and NzI must be at most 2^40.', {vol, 1, 0, 2^62, ones(2, 3), eye(3), [0 0 0]}
+    'gridResample', 'NxI, NyI and NzI must be at most 2^40.', {vol, 2^62, 0, 1, ones(2, 3), eye(3), [0 0 0]}
+    'gridResample', 'NxI, NyI and NzI must be at most 2^40.', {vol, 0, 1e15, 1e15, ones(2, 3), eye(3), [0 0 0]}
+    'gridResample', 'NxI, NyI and NzI must be at most 2^40.', {vol, 2^40 + 1, 0, 1, ones(2, 3), eye(3), [0 0 0]}
+    'gridResample', 'NxI, NyI and NzI must be at most 2^40.', {vol, Inf, 2, 2, ones(2, 3), eye(3), [0 0 0]}
   };
   for c = 1:rows(cases)
     expect_error(cases{c, 1}, cases{c, 2}, cases{c, 3}{:});
@@ -305,6 +315,7 @@ function grid_sampling()
   expect_near('grid size', size(gridResample(vol, 2, 3, 1, rates, eye(3), [0 0 0])), [3 2]);
   expect_near('grid size 0', size(gridResample(vol, 0, 3, 2, rates, eye(3), [0 0 0])), [3 0 2]);
   expect_near('grid size -2', size(gridResample(vol, -2, 3, 2, rates, eye(3), [0 0 0])), [3 0 2]);
+  expect_near('grid size 2^40 x 0', size(gridResample(vol, 2^40, 0, 1, rates, eye(3), [0 0 0])), [0 2^40]);
   % A translation of (1, 0.5, 0.25) along (x, y, z).
   out = gridResample(vol, 3, 2, 1, rates, eye(3), [1 0.5 0.25]);
   [yy, xx] = ndgrid(1.5:2.5, 2:4);
@@ -343,4 +354,11 @@ function grid_against_interp3()
   if !all(isnan(out(!inside)))
     error('points outside the [1, size) range must give badval');
   end
+end
+
+% With rot 0 every sub-sample of every voxel falls on trans, inside the volume: 100^3
+% sub-samples for each of 10^4 voxels, minutes of work that Ctrl+C must stop.
+function grid_interruptible()
+  expect_interruptible('gridResample', 1, ones(4, 4, 4), 100, 100, 1, ...
+                       [0.01 0.01 0.01; 1 1 1], zeros(3), [2 2 2]);
 end
