@@ -213,7 +213,10 @@ int RunBuildMesh(const std::vector<std::string>& argv, Streams io) {
     MakeSummarisedBuildTask(task, doc, ui, mesh, summary);
     RunTask(task, io);
     if (task.CancelRequested()) return kExitCancelled;
-    if (!mesh) return kExitFailure;
+    if (!mesh) {
+        io.err << "sulcan-tool: no mesh was built\n";
+        return kExitFailure;
+    }
     Report report;
     ReportMesh(*mesh, summary, s, report);
     args.Has("json") ? report.PrintJson(io.out) : report.PrintText(io.out);

@@ -66,10 +66,7 @@ bool ClassSizeMatches(const std::string& path, const VolumeDims& dims, Ui& ui, S
 
 // The anatomy into the document, and the classification's size checked against it.
 bool LoadInputs(CSulcanDoc& doc, Ui& ui, const NewProjectFiles& files, Streams io) {
-    if (!LoadAnatomy(doc, ui, files.anatomy)) {
-        io.err << "sulcan-tool: cannot load anatomy " << files.anatomy << "\n";
-        return false;
-    }
+    if (!LoadAnatomyOrSay(doc, ui, files.anatomy, io)) return false;
     return !files.classification ||
            ClassSizeMatches(*files.classification, doc.dims(), ui, io);
 }

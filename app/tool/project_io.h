@@ -15,6 +15,8 @@ class Ui;
 
 namespace sulcan::tool {
 
+// Loads the anatomy into a document; prints why not (also when the reader said nothing).
+bool LoadAnatomyOrSay(CSulcanDoc& doc, Ui& ui, const std::string& anat, Streams io);
 // Loads the anatomy and the classification into a document; prints why not.
 bool LoadProject(CSulcanDoc& doc, Ui& ui, const std::string& anat, const std::string& cls,
                  Streams io);

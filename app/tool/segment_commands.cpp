@@ -228,12 +228,15 @@ int CountLabel(const CSulcanDoc& doc, uint8_t label) {
 }  // namespace
 
 // Loads the anatomy and the classification into a document; prints why not.
+bool LoadAnatomyOrSay(CSulcanDoc& doc, Ui& ui, const std::string& anat, Streams io) {
+    if (LoadAnatomy(doc, ui, anat)) return true;
+    io.err << "sulcan-tool: cannot load anatomy " << anat << "\n";
+    return false;
+}
+
 bool LoadProject(CSulcanDoc& doc, Ui& ui, const std::string& anat, const std::string& cls,
                  Streams io) {
-    if (!LoadAnatomy(doc, ui, anat)) {
-        io.err << "sulcan-tool: cannot load anatomy " << anat << "\n";
-        return false;
-    }
+    if (!LoadAnatomyOrSay(doc, ui, anat, io)) return false;
     doc.InstallClassification(std::vector<uint8_t>(doc.dims().voxels(), 0));
     if (!LoadClassification(doc, ui, cls)) {
         io.err << "sulcan-tool: cannot load classification " << cls << "\n";
@@ -291,7 +294,7 @@ int RunClassify(const std::vector<std::string>& argv, Streams io) {
         if (!LoadProject(doc, ui, pos[0], *cls, io)) return kExitFailure;
         error = ParseClassifyParameters(args, doc.settings());  // over the file's header
     } else {
-        if (!LoadAnatomy(doc, ui, pos[0])) return kExitFailure;
+        if (!LoadAnatomyOrSay(doc, ui, pos[0], io)) return kExitFailure;
         doc.InstallClassification(std::vector<uint8_t>(doc.dims().voxels(), 0));
         doc.SetVoi(VoiBox::Whole(doc.dims()));
     }

@@ -110,7 +110,10 @@ int RunSliceTiff(const std::vector<std::string>& argv, Streams io) {
         return kExitFailure;
     }
     doc.StartNewProject(doc.anatomy(), doc.dims());
-    if (auto cls = args.Value("class"); cls && !LoadClassification(doc, ui, *cls)) return kExitFailure;
+    if (auto cls = args.Value("class"); cls && !LoadClassification(doc, ui, *cls)) {
+        io.err << "sulcan-tool: cannot load classification " << *cls << "\n";
+        return kExitFailure;
+    }
     return WriteSlice(doc, request, args.positional()[1], io);
 }
 

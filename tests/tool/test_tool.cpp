@@ -241,6 +241,39 @@ TEST(SulcanTool, ClassifyAndThresholdWriteClassifications) {
               std::string::npos);
 }
 
+// Every command that reads an anatomy fails on a malformed one with its reason, never silently.
+TEST(SulcanTool, AMalformedAnatomyFailsWithAReason) {
+    TempDir dir;
+    ASSERT_EQ(Tool({"phantom", "--size", "32", dir / "a.dat", "--labels", dir / "a.class"}).code,
+              0);
+    const std::string whole = testing::ReadWholeFile(dir / "a.dat");
+    const std::string header = whole.substr(0, whole.find('\n', whole.find('\n') + 1) + 1);
+    const std::pair<const char*, std::string> files[] = {
+        {"empty.dat", ""},
+        {"short.dat", whole.substr(0, whole.size() / 2)},
+        {"header only.dat", header},
+        {"not an anatomy.dat", "P5\n32 32\n255\n"},
+    };
+    for (const auto& [name, bytes] : files) {
+        const std::string bad = dir / name;
+        testing::WriteWholeFile(bad, bytes);
+        const std::vector<std::vector<std::string>> commands = {
+            {"classify", bad, dir / "c.class"},
+            {"classify", bad, dir / "c.class", "--class", dir / "a.class"},
+            {"threshold", bad, dir / "a.class", dir / "t.class", "--level", "100"},
+            {"slice-tiff", bad, dir / "s.tif"},
+            {"new-project", bad, dir / "p.qxp"},
+            {"build-mesh", bad, dir / "a.class", dir / "m.QxM"},
+        };
+        for (const auto& args : commands) {
+            SCOPED_TRACE(args[0] + " on " + name);
+            const ToolRun r = Tool(args);
+            EXPECT_EQ(r.code, 1);
+            EXPECT_NE(r.err.find("anatomy"), std::string::npos) << r.err;
+        }
+    }
+}
+
 TEST(SulcanTool, UsageErrorsAndHelp) {
     struct Case {
         std::vector<std::string> args;
