@@ -7,6 +7,7 @@
 #include "app/project_messages.h"
 #include "platform/paths.h"
 #include "project/project_file.h"
+#include "segment/grown_gray.h"
 #include "volume/anatomy_commands.h"
 #include "volume/class_commands.h"
 #include "volume/messages.h"
@@ -87,6 +88,7 @@ int ProjectSession::CloseProject(bool ask) {
         ui_.Message(msg::kUnableToSaveProject);
         return 0;
     }
+    if (save) KeepGrownGray(*doc_, doc_->settings().projectPath(), ui_);
     host_.ClearStatusPanes();
     host_.CloseViewer();
     DiscardRecovery(doc_->settings());
@@ -202,6 +204,8 @@ void ProjectSession::LoadProject(const std::string& recentFile) {
         return;
     }
     OfferRecovery(*doc_, ui_);
+    // After recovery, so that the kept graph is checked against the labels the project keeps.
+    RestoreGrownGray(*doc_, doc_->settings().projectPath());
     const ProjectSettings& s = doc_->settings();
     host_.ShowProject(*doc_, std::max<int>(1, int(s.viewRecords().size())));
     if (s.flag(ProjectSettings::Flag::ViewerOpen))
@@ -349,6 +353,7 @@ void ProjectSession::SaveProject() {
         ui_.Message(msg::kUnableToSaveProject);
         return;
     }
+    KeepGrownGray(*doc_, doc_->settings().projectPath(), ui_);
     if (!doc_->ClassificationChanged()) DiscardRecovery(doc_->settings());
     if (!asked) ui_.Message(msg::kSaveComplete, "", Buttons::Ok, Icon::Information);
 }

@@ -29,12 +29,12 @@ bool ReportAndCancelled(TaskLink task, int percent, int& last) {
     return task.Cancelled();
 }
 
-// New numbers of the selected nodes in graph order, -1 for the others; the count in `n`.
-std::vector<int32_t> Renumber(const GrayGraph& g, int32_t& n) {
+// New numbers of the written nodes in graph order, -1 for the others; the count in `n`.
+std::vector<int32_t> Renumber(const GrayGraph& g, GrayNodes which, int32_t& n) {
     std::vector<int32_t> numbers(g.nodes.size(), -1);
     n = 0;
     for (size_t i = 0; i < g.nodes.size(); ++i)
-        if (g.LabelOf(g.nodes[i]) & SelectedBit) numbers[i] = n++;
+        if (which == GrayNodes::All || (g.LabelOf(g.nodes[i]) & SelectedBit)) numbers[i] = n++;
     return numbers;
 }
 
@@ -102,13 +102,13 @@ int WriteEdges(ByteWriter& w, const GrayGraph& g, const std::vector<int32_t>& nu
     return out.Flush() ? 0 : kGrayWriteError;
 }
 
-int WriteBody(const GrayGraph& g, File& file, Ui& ui, TaskLink task) {
+int WriteBody(const GrayGraph& g, File& file, Ui& ui, TaskLink task, GrayNodes which) {
     if (g.nodes.empty()) return 0;
     int32_t n = 0, edgeTotal = 0;
     std::vector<int32_t> numbers;
     std::vector<GrayFileNode> records;
     try {
-        numbers = Renumber(g, n);
+        numbers = Renumber(g, which, n);
         if (n == 0) return 0;
         records.resize(size_t(n));
     } catch (const std::bad_alloc&) {
@@ -143,8 +143,8 @@ void DeleteFailed(Ui& ui, const std::string& path) {
 
 }  // namespace
 
-int WriteGrayFile(const GrayGraph& graph, File& file, Ui& ui, WorkerTask* task) {
-    const int result = WriteBody(graph, file, ui, TaskLink{task});
+int WriteGrayFile(const GrayGraph& graph, File& file, Ui& ui, WorkerTask* task, GrayNodes which) {
+    const int result = WriteBody(graph, file, ui, TaskLink{task}, which);
     file.Close();
     return result;
 }

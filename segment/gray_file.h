@@ -41,10 +41,15 @@ inline constexpr int kGrayWriteOutOfMemory = -1;
 inline constexpr int kGrayWriteError = -2;  // already reported
 inline constexpr int kGrayWriteCancelled = -3;
 
+// Which nodes WriteGrayFile writes: those whose voxel is selected, or the whole graph (kept
+// beside a project).
+enum class GrayNodes { Selected, All };
+
 // Writes N, E, the records of the nodes whose voxel is selected (renumbered in graph order),
 // their edges to each other and the trailer to a file whose three sizes are already written.
 // Always closes the file.
-int WriteGrayFile(const GrayGraph& graph, File& file, Ui& ui, WorkerTask* task);
+int WriteGrayFile(const GrayGraph& graph, File& file, Ui& ui, WorkerTask* task,
+                  GrayNodes which = GrayNodes::Selected);
 
 // The worker body of "Save selected gray": writes the file at `path` or deletes what was
 // written. 1 saved, 0 not saved (every cause already reported).

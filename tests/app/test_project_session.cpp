@@ -8,7 +8,14 @@
 #include "platform/testing/ScriptedUi.h"
 #include "tests/support/fake_project_host.h"
 #include "tests/support/temp_dir.h"
+#include "platform/format.h"
+#include "segment/gray_file.h"
+#include "segment/gray_graph.h"
+#include "segment/gray_grower.h"
+#include "segment/grown_gray.h"
+#include "segment/messages.h"
 #include "volume/anatomy_file.h"
+#include "volume/phantom.h"
 #include "volume/class_commands.h"
 #include "volume/messages.h"
 #include "volume/recovery.h"
@@ -262,10 +269,106 @@ TEST_F(ProjectSessionTest, SaveReportsCompletionOrTheGrayNote) {
     session.LoadProject(MakeProjectOnDisk(false));
     ui.Expect(msg::kSaveComplete);
     session.SaveProject();
-    session.project()->SetGrayGraph(std::shared_ptr<GrayGraph>(reinterpret_cast<GrayGraph*>(new int), [](GrayGraph* g) { delete reinterpret_cast<int*>(g); }));
+    CSulcanDoc& doc = *session.project();
+    // A real (empty) graph: the save now looks into it to keep it beside the project.
+    doc.SetGrayGraph(std::make_shared<GrayGraph>(doc.classificationData(), doc.dims()));
     session.project()->SetGrayChanged(true);
     ui.Expect(msg::kGraySavedManually);
     session.SaveProject();
+}
+
+// Neighbour lists of every node, in pool order.
+std::vector<std::vector<int32_t>> NeighbourLists(const GrayGraph& g) {
+    std::vector<std::vector<int32_t>> lists;
+    for (int32_t i = 0; i < g.nodeCount(); ++i) {
+        const auto l = g.Neighbours(i);
+        lists.emplace_back(l.begin(), l.end());
+    }
+    return lists;
+}
+
+// A gray file without its trailer (the time of writing).
+std::string GrayFileBody(const std::string& path) {
+    const std::string bytes = testing::ReadWholeFile(path);
+    const auto c = ReadGrayFile(path);
+    return c ? bytes.substr(0, size_t(kGrayHeaderBytes) + size_t(kGrayRecordBytes) * c->nodes.size() +
+                                   4 * c->edges.size())
+             : std::string();
+}
+
+TEST_F(ProjectSessionTest, GrownGrayIsKeptBesideTheProjectAndComesBackOnLoad) {
+    // A 32^3 phantom project whose classification file holds white matter and CSF.
+    Phantom p = MakePhantom(PhantomOptions{.size = 32});
+    for (uint8_t& v : p.labels)
+        if (v == Gray) v = Unknown;
+    WriteAnatomyFile(dir / "anat.dat", p.anatomy.data(), p.dims, VoiBox::Whole(p.dims));
+    {
+        CSulcanDoc d;
+        d.StartNewProject(p.anatomy, p.dims);
+        d.classificationData() = p.labels;
+        testing::ScriptedUi quiet;
+        ASSERT_EQ(WriteClassFile(d, quiet, d.GetVoi(), dir / "p.class"), 1);
+    }
+    ProjectSettings s;
+    s.SetProjectPath(dir / "p.qxp");
+    s.SetVolumeSize(p.dims.x, p.dims.y, p.dims.z);
+    s.SetFileName(ProjectFile::Anatomy, dir / "anat.dat");
+    s.SetFileName(ProjectFile::Classification, dir / "p.class");
+    ASSERT_EQ(SaveProjectFile(s, "", ProjectWindows{}), 1);
+    const std::string path = dir / "p.qxp", kept = path + ".grown.gray";
+
+    session.LoadProject(path);
+    ASSERT_NE(session.project(), nullptr);
+    EXPECT_FALSE(session.project()->grayGraph());
+    ASSERT_EQ(GrowGrayMatter(*session.project(), ui, VoiBox::Whole(p.dims), 3, nullptr),
+              GrowResult::Grown);
+    ui.Expect(msg::kGraySavedManually);
+    session.SaveProject();
+    EXPECT_TRUE(std::filesystem::exists(kept));
+
+    // What the growth left, and "Save selected gray" of one sheet.
+    auto SelectAndSave = [&](const GrayNode& at, const std::string& file) {
+        CSulcanDoc& doc = *session.project();
+        const int64_t n = SelectGrayComponent(doc, ui, at.x, at.y, at.z, true);
+        EXPECT_GT(n, 0);
+        ui.Expect(Format(msg::kGrayNodesSaved, int(n), file.c_str()), msg::kSaveGrayCaption);
+        EXPECT_EQ(SaveSelectedGray(doc, ui, file, nullptr), 1);
+    };
+    const GrayGraph& grown = *session.project()->grayGraph();
+    const std::vector<GrayNode> nodes = grown.nodes;
+    const auto lists = NeighbourLists(grown);
+    const std::vector<uint8_t> labels = session.project()->classification();
+    const GrayNode sheet = nodes[nodes.size() / 2];
+    SelectAndSave(sheet, dir / "before.gray");
+    ASSERT_EQ(session.CloseProject(false), 1);
+
+    session.LoadProject(path);
+    ASSERT_NE(session.project(), nullptr);
+    CSulcanDoc& doc = *session.project();
+    ASSERT_TRUE(doc.grayGraph());
+    EXPECT_FALSE(doc.GrayChanged());
+    EXPECT_EQ(doc.grayGraph()->classification, &doc.classificationData());
+    const GrayGraph& back = *doc.grayGraph();
+    ASSERT_EQ(back.nodes.size(), nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i)
+        ASSERT_EQ(std::tie(nodes[i].x, nodes[i].y, nodes[i].z, nodes[i].layer),
+                  std::tie(back.nodes[i].x, back.nodes[i].y, back.nodes[i].z, back.nodes[i].layer))
+            << i;
+    EXPECT_EQ(NeighbourLists(back), lists);
+    EXPECT_EQ(doc.classification(), labels);
+    SelectAndSave(sheet, dir / "after.gray");
+    EXPECT_EQ(GrayFileBody(dir / "after.gray"), GrayFileBody(dir / "before.gray"));
+    EXPECT_NE(GrayFileBody(dir / "after.gray"), "");
+
+    // Released, then saved: the kept graph goes and does not come back.
+    doc.ReleaseGrayGraph();
+    ui.Expect(msg::kSaveComplete);
+    session.SaveProject();
+    EXPECT_FALSE(std::filesystem::exists(kept));
+    ASSERT_EQ(session.CloseProject(false), 1);
+    session.LoadProject(path);
+    ASSERT_NE(session.project(), nullptr);
+    EXPECT_FALSE(session.project()->grayGraph());
 }
 
 TEST_F(ProjectSessionTest, SaveAsKeepsRelativeNamesRelative) {
