@@ -6,6 +6,16 @@ if(SULCAN_SANITIZE)
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(sulcan_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(SULCAN_FUZZ)
+  # Coverage for libFuzzer in every engine library; only the fuzz targets link its main.
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "SULCAN_FUZZ needs clang (configure with CC=clang CXX=clang++)")
+  endif()
+  target_compile_options(sulcan_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  target_link_options(sulcan_options INTERFACE -fsanitize=address,undefined)
+endif()
 
 # sulcan_library(NAME SOURCES... [LINKS ...]): one static library per subsystem folder,
 # included from the project root so "volume/CSulcanDoc.h" style includes work everywhere.

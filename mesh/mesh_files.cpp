@@ -57,8 +57,9 @@ void PutVertex(uint8_t* p, const MeshVertex& v) {
 
 static_assert(std::is_trivially_copyable_v<MeshVertex> && sizeof(MeshVertex) == qxm::kRecordBytes);
 
-// Decodes in place as well: every field is read before any is written.
-void GetVertex(const uint8_t* p, MeshVertex& v) {
+// Decodes in place as well: every field is read before any is written. Used only on big-endian
+// hosts, which clang reports as an unneeded function elsewhere.
+[[maybe_unused]] void GetVertex(const uint8_t* p, MeshVertex& v) {
     const MeshVertex r = [p] {
         MeshVertex t;
         t.x = BitsFloat(GetLE32(p));

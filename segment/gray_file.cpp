@@ -241,14 +241,21 @@ bool ReadWords(ByteReader& r, size_t count, std::vector<int32_t>& out, bool know
     return true;
 }
 
-bool ValidRecord(const GrayFileNode& n, const GrayFileContents& c) {
+// badBefore[i]: how many of the first i edge entries are no node number. Each node's range is
+// then checked in one step: ranges may overlap, and nodes that all claim one long range must
+// not make the check quadratic.
+std::vector<int32_t> BadEdgesBefore(const GrayFileContents& c) {
+    std::vector<int32_t> badBefore(c.edges.size() + 1, 0);
+    for (size_t i = 0; i < c.edges.size(); ++i)
+        badBefore[i + 1] = badBefore[i] + (c.edges[i] < 0 || c.edges[i] >= c.nodeCount);
+    return badBefore;
+}
+
+bool ValidRecord(const GrayFileNode& n, const GrayFileContents& c,
+                 const std::vector<int32_t>& badBefore) {
     if (n.firstEdge < 0 || n.edgeCount < 0 || int64_t(n.firstEdge) + n.edgeCount > c.edgeCount)
         return false;
-    for (int32_t k = 0; k < n.edgeCount; ++k) {
-        const int32_t e = c.edges[size_t(n.firstEdge + k)];
-        if (e < 0 || e >= c.nodeCount) return false;
-    }
-    return true;
+    return badBefore[size_t(n.firstEdge) + size_t(n.edgeCount)] == badBefore[size_t(n.firstEdge)];
 }
 
 std::optional<GrayFileContents> Read(std::FILE* f, bool allowEmpty) {
@@ -268,10 +275,11 @@ std::optional<GrayFileContents> Read(std::FILE* f, bool allowEmpty) {
         !ReadWords(r, size_t(c.edgeCount), c.edges, left >= 0))
         return std::nullopt;
     c.nodes.resize(size_t(c.nodeCount));
+    const std::vector<int32_t> badBefore = BadEdgesBefore(c);
     for (size_t i = 0; i < c.nodes.size(); ++i) {
         const int32_t* w = &words[6 * i];
         c.nodes[i] = {w[0], w[1], w[2], w[3], w[4], w[5]};
-        if (!ValidRecord(c.nodes[i], c)) return std::nullopt;
+        if (!ValidRecord(c.nodes[i], c, badBefore)) return std::nullopt;
     }
     return c;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -307,6 +308,29 @@ TEST_F(GrayFile, ReadingRefusesInvalidFiles) {
         testing::WriteWholeFile(path(), c.bytes);
         EXPECT_FALSE(ReadGrayFile(path()));
     }
+}
+
+// Ranges may overlap, here every node claims the whole edge list: the entries are checked in
+// one pass, where walking each node's range took minutes for this file of under 2 MB.
+TEST_F(GrayFile, NodesSharingOneLongEdgeRangeAreCheckedInOnePass) {
+    constexpr int32_t kNodes = 40000, kEdges = 200000;
+    std::vector<Record> records(kNodes, Record{1, 1, 1, kEdges, 0, 1});
+    std::vector<int32_t> edges(kEdges, kNodes - 1);
+    testing::WriteWholeFile(path(), GrayBytes(records, edges));
+    const auto start = std::chrono::steady_clock::now();
+    const auto shared = ReadGrayFile(path());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->nodes.back().edgeCount, kEdges);
+
+    // An entry that is no node number fails the file only when some node's range holds it.
+    edges[0] = -5;
+    for (Record& r : records) r = {1, 1, 1, kEdges - 1, 1, 1};
+    testing::WriteWholeFile(path(), GrayBytes(records, edges));
+    EXPECT_TRUE(ReadGrayFile(path()));
+    records.back() = {1, 1, 1, 1, 0, 1};
+    testing::WriteWholeFile(path(), GrayBytes(records, edges));
+    EXPECT_FALSE(ReadGrayFile(path()));
 }
 
 // A result of the reader that is safe to use: every record's edge range and every entry in it
