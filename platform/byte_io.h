@@ -2,6 +2,7 @@
 // Explicit little- and big-endian encoding, and FILE wrappers that remember the first error.
 // Files are always written field by field through these, never by dumping structs.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <bit>
@@ -94,36 +95,81 @@ private:
 
 // A file written beside its destination ("NAME.part") that replaces the destination only when
 // Commit succeeds, so a failed or cancelled save never costs the file that was there before.
-// Without a commit the partial file is removed.
+// Without a commit the partial file is removed. Every writer of a user's file goes through it.
 class ReplacingFile {
 public:
-    bool Open(const std::string& path, const char* mode) {
-        path_ = path;
-        return file_.Open(path + ".part", mode);
-    }
+    ReplacingFile() = default;
+    ReplacingFile(const std::string& path, const char* mode) { Open(path, mode); }
     ~ReplacingFile() {
-        if (!committed_ && !path_.empty()) Discard();
+        if (!committed_) Discard();
+    }
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    bool Open(const std::string& path, const char* mode) {
+        if (!committed_) Discard();
+        path_ = path;
+        committed_ = false;
+        error_ = 0;
+        return file_.Open(PartPath(), mode);
     }
     std::FILE* get() const { return file_.get(); }
+    explicit operator bool() const { return bool(file_); }
+    // For writers that take a File (and may close it themselves).
+    File& file() { return file_; }
+    int openError() const { return file_.openError(); }
+    // The errno of a failed Close or Commit.
+    int error() const { return error_; }
+    const std::string& path() const { return path_; }
+    std::string PartPath() const { return path_ + ".part"; }
+
+    // Flushes and closes the partial file, leaving it for a later Commit (a writer that moves
+    // several files into place together). False when the flush failed.
+    bool Close() {
+        errno = 0;
+        if (file_.Close()) return true;
+        error_ = errno ? errno : EIO;
+        return false;
+    }
     // Closes (flushing) and moves the file into place; false, with the partial file removed,
-    // when either fails.
-    bool Commit() {
-        if (!file_.Close() || std::rename((path_ + ".part").c_str(), path_.c_str()) != 0) {
+    // when either fails. With `keepPreviousAs`, the file that was there is kept under that
+    // name; the destination is never missing meanwhile, as a hard link holds the old file
+    // until the rename replaces it.
+    bool Commit(const std::string& keepPreviousAs = {}) {
+        if (committed_) return true;
+        bool ok = Close();
+        if (ok && !keepPreviousAs.empty()) KeepPrevious(keepPreviousAs);
+        errno = 0;
+        if (ok && std::rename(PartPath().c_str(), path_.c_str()) != 0) {
+            error_ = errno ? errno : EIO;
+            ok = false;
+        }
+        if (!ok) {
             Discard();
             return false;
         }
         committed_ = true;
         return true;
     }
-    void Discard() {
+    // Closes and removes the partial file; false when it is still there.
+    bool Discard() {
         file_.Close();
-        std::remove((path_ + ".part").c_str());
+        if (path_.empty() || committed_) return true;
+        return std::remove(PartPath().c_str()) == 0 || errno == ENOENT;
     }
 
 private:
+    void KeepPrevious(const std::string& backup) {
+        std::remove(backup.c_str());
+        // Without hard links (some shared folders) the old file moves aside instead.
+        if (link(path_.c_str(), backup.c_str()) != 0 && errno != ENOENT)
+            std::rename(path_.c_str(), backup.c_str());
+    }
+
     File file_;
     std::string path_;
     bool committed_ = false;
+    int error_ = 0;
 };
 
 // Sequential writer that stops at the first failure and keeps its errno.

@@ -137,8 +137,8 @@ void Tell(Ui& ui, const std::string& text) {
 }
 
 // Removes a file that must not be left behind.
-void DeleteFailed(Ui& ui, const std::string& path) {
-    if (std::remove(path.c_str()) != 0) Tell(ui, msg::kCouldNotDeleteTemp);
+void DeleteFailed(Ui& ui, ReplacingFile& file) {
+    if (!file.Discard()) Tell(ui, msg::kCouldNotDeleteTemp);
 }
 
 }  // namespace
@@ -155,7 +155,8 @@ int SaveSelectedGray(CSulcanDoc& doc, Ui& ui, const std::string& path, WorkerTas
         Tell(ui, msg::kNoGrayToSave);
         return 0;
     }
-    File file;
+    // Written beside the path, so that a failed or cancelled save keeps the previous file.
+    ReplacingFile file;
     if (!file.Open(path, "w+b")) {
         Tell(ui, msg::kUnableToOpenOutput);
         return 0;
@@ -164,12 +165,15 @@ int SaveSelectedGray(CSulcanDoc& doc, Ui& ui, const std::string& path, WorkerTas
     for (int32_t size : {graph->dims.x, graph->dims.y, graph->dims.z}) w.BE32(uint32_t(size));
     if (!w.ok()) {
         Tell(ui, msg::kProblemSavingGray);
-        file.Close();
-        DeleteFailed(ui, path);
+        DeleteFailed(ui, file);
         return 0;
     }
     if (task) task->SetStage(0, 99);
-    const int n = WriteGrayFile(*graph, file, ui, task);
+    int n = WriteGrayFile(*graph, file.file(), ui, task);
+    if (n > 0 && !file.Commit()) {
+        Tell(ui, msg::kProblemSavingGray);
+        n = kGrayWriteError;
+    }
     if (n > 0) {
         Tell(ui, Format(msg::kGrayNodesSaved, n, path.c_str()));
         doc.SetGrayChanged(false);
@@ -177,7 +181,7 @@ int SaveSelectedGray(CSulcanDoc& doc, Ui& ui, const std::string& path, WorkerTas
     }
     if (n == 0) Tell(ui, msg::kNoGrayNodesSelected);
     if (n == kGrayWriteOutOfMemory) Tell(ui, msg::kInsufficientMemory);
-    DeleteFailed(ui, path);
+    DeleteFailed(ui, file);
     return 0;
 }
 

@@ -17,16 +17,12 @@ std::string GrownGrayPath(const std::string& projectPath) {
 }
 
 int WriteGrownGray(const GrayGraph& graph, const std::string& path, Ui& ui) {
-    const std::string part = path + ".part";
-    File file;
-    if (!file.Open(part, "w+b")) return 0;
+    ReplacingFile file;
+    if (!file.Open(path, "w+b")) return 0;
     ByteWriter w(file.get());
     for (int32_t size : {graph.dims.x, graph.dims.y, graph.dims.z}) w.BE32(uint32_t(size));
-    const int n = w.ok() ? WriteGrayFile(graph, file, ui, nullptr, GrayNodes::All) : 0;
-    file.Close();
-    if (n > 0 && std::rename(part.c_str(), path.c_str()) == 0) return 1;
-    std::remove(part.c_str());
-    return 0;
+    const int n = w.ok() ? WriteGrayFile(graph, file.file(), ui, nullptr, GrayNodes::All) : 0;
+    return n > 0 && file.Commit() ? 1 : 0;
 }
 
 namespace {

@@ -99,15 +99,16 @@ bool WriteTiffStream(std::FILE* f, const RgbImage& image) {
     return out.LE32(TiffDirectoryOffset(image)) && std::fflush(f) == 0;
 }
 
-int WriteTiffFile(const RgbImage& image, const std::string& path) {
-    if (!image.valid()) return 0;
-    File file;
-    if (!file.Open(path, "wb")) return 0;
-    bool ok = WriteTiffStream(file.get(), image);
+bool WriteTiffPart(const RgbImage& image, ReplacingFile& file, const std::string& path) {
+    if (!image.valid() || !file.Open(path, "wb")) return false;
     // Closing flushes the last buffered bytes, so its result counts too.
-    ok = file.Close() && ok;
-    if (!ok) std::remove(path.c_str());
-    return ok ? 1 : 0;
+    const bool ok = WriteTiffStream(file.get(), image);
+    return file.Close() && ok;
+}
+
+int WriteTiffFile(const RgbImage& image, const std::string& path) {
+    ReplacingFile file;
+    return WriteTiffPart(image, file, path) && file.Commit() ? 1 : 0;
 }
 
 }  // namespace sulcan

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_io.h"
+
 namespace sulcan {
 
 struct RgbImage {
@@ -38,8 +40,11 @@ uint32_t TiffFileSize(const RgbImage& image);
 // Writes the whole file into a stream opened for writing at offset 0; false on any failed
 // write or seek, or for an invalid image.
 bool WriteTiffStream(std::FILE* f, const RgbImage& image);
-// 1 when the file is complete and closed. 0 otherwise; a file it could not finish is removed,
-// and an invalid image is refused before the path is touched.
+// 1 when the file is complete and in place. 0 otherwise, with whatever was at the path as it
+// was: the file is written beside it and moved into place. An invalid image is refused first.
 int WriteTiffFile(const RgbImage& image, const std::string& path);
+// Writes the whole file beside `path` through `file` and closes it, leaving the commit to the
+// caller (a movie moves all its frames into place together); false on any failure.
+bool WriteTiffPart(const RgbImage& image, ReplacingFile& file, const std::string& path);
 
 }  // namespace sulcan

@@ -1,6 +1,7 @@
 #include "viewer3d/movie_command.h"
 
 #include <cstdio>
+#include <deque>
 #include <new>
 #include <optional>
 
@@ -10,6 +11,8 @@ namespace sulcan {
 
 namespace {
 
+// Frames are written beside their names and moved into place together at the end, so a
+// cancel leaves the folder as it was, frames of an earlier movie under those names included.
 unsigned RunFrames(WorkerTask& task, MovieJob& job) {
     job.written = 0;
     std::optional<RgbImage> image = MakeRgbImage(job.width, job.height);
@@ -18,22 +21,25 @@ unsigned RunFrames(WorkerTask& task, MovieJob& job) {
         return 0;
     }
     const int n = int(job.frames.size());
+    std::deque<ReplacingFile> frames;
     for (int k = 0; k < n; ++k) {
         if (!job.render || !job.render(k, job.frames[size_t(k)], *image)) break;
-        const bool saved = WriteTiffFile(*image, MovieFrameName(job.pattern, k + 1)) == 1;
-        if (saved) job.written = k + 1;
-        if (!saved || task.CancelRequested()) break;
+        if (!WriteTiffPart(*image, frames.emplace_back(), MovieFrameName(job.pattern, k + 1))) {
+            frames.pop_back();
+            break;
+        }
+        if (task.CancelRequested()) break;
         task.PostProgressIfChanged(99 * k / n);
     }
     if (task.CancelRequested()) {
-        for (int k = 1; k <= job.written; ++k) std::remove(MovieFrameName(job.pattern, k).c_str());
-        job.written = 0;
         task.PostCancelled();
-    } else if (job.written < n) {
-        task.PostCancelled();
-    } else {
-        task.PostFinished();
+        return 1;  // the partial frames go with `frames`
     }
+    for (ReplacingFile& frame : frames) {
+        if (!frame.Commit()) break;
+        ++job.written;
+    }
+    job.written < n ? task.PostCancelled() : task.PostFinished();
     return 1;
 }
 

@@ -29,14 +29,16 @@ struct MovieJob {
     FrameNamePattern pattern;
     int width = 320, height = 200;
     MovieFrameRenderer render;
-    // Frames on disk when the worker ended: 0 after a cancel, which deletes them.
+    // Frames in place when the worker ended: 0 after a cancel, which deletes them.
     int written = 0;
 };
 
 // The task of the frame worker: titled "Making TIFF sequence", with progress and Cancel, no
-// log, closing by itself. Per frame: drawn, written as TIFF, progress 99 × k / n. A failed
-// drawing or write stops it (the frames written stay, the task ends as cancelled); a cancel
-// stops it after the frame in hand is written, and every frame written is deleted.
+// log, closing by itself. Per frame: drawn, written as TIFF beside its name, progress
+// 99 × k / n; the frames move into place when the worker stops. A failed drawing or write
+// stops it (the frames written are moved into place, the task ends as cancelled); a cancel
+// stops it after the frame in hand is written, and every frame written is deleted, so files
+// that had those names keep their contents.
 void MakeMovieTask(WorkerTask& task, MovieJob& job);
 
 // The settings of one movie, from its dialog.

@@ -81,7 +81,7 @@ AnatomyReadStatus ReadAnatomyFile(const std::string& path, AnatomyVolume& out) {
 AnatomyWriteResult WriteAnatomyFile(const std::string& path, const uint8_t* data,
                                     const VolumeDims& dims, const VoiBox& box) {
     AnatomyWriteResult result;
-    File file(path, "wb");
+    ReplacingFile file(path, "wb");
     if (!file) {
         result.status = AnatomyWriteStatus::CreateFailed;
         result.error = file.openError();
@@ -97,14 +97,13 @@ AnatomyWriteResult WriteAnatomyFile(const std::string& path, const uint8_t* data
         WriteBoxRuns(w, data, dims, box);
         if (!w.ok()) result.status = AnatomyWriteStatus::DataFailed;
     }
-    bool closed = file.Close();
-    if (result.status == AnatomyWriteStatus::Ok && !closed) {
+    if (result.status == AnatomyWriteStatus::Ok && !file.Commit()) {
         result.status = AnatomyWriteStatus::DataFailed;
-        result.error = errno ? errno : EIO;
+        result.error = file.error();
     }
     if (result.status != AnatomyWriteStatus::Ok) {
         if (!result.error) result.error = w.error();
-        result.removeFailed = std::remove(path.c_str()) != 0;
+        result.removeFailed = !file.Discard();
     }
     return result;
 }

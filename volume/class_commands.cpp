@@ -212,14 +212,8 @@ int LoadClassification(CSulcanDoc& doc, Ui& ui, const std::string& path) {
 namespace {
 
 // Deletes a failed output file, saying so when even that fails.
-void RemoveFailedFile(Ui& ui, const std::string& path) {
-    if (std::remove(path.c_str()) != 0) ui.Message(msg::kCouldNotDeleteFailed, msg::kSaveClassCaption);
-}
-
-void KeepBackup(const std::string& path) {
-    const std::string backup = path + ".backup";
-    std::remove(backup.c_str());
-    std::rename(path.c_str(), backup.c_str());
+void RemoveFailedFile(Ui& ui, ReplacingFile& file) {
+    if (!file.Discard()) ui.Message(msg::kCouldNotDeleteFailed, msg::kSaveClassCaption);
 }
 
 }  // namespace
@@ -257,8 +251,7 @@ void ReportWriteFailure(Ui& ui, const ClassWriteResult& r) {
 }  // namespace
 
 int WriteClassFile(CSulcanDoc& doc, Ui& ui, const VoiBox& voi, const std::string& path) {
-    KeepBackup(path);
-    File file(path, "wb");
+    ReplacingFile file(path, "wb");
     if (!file) {
         ui.Message(msg::kUnableToOpenOutput, msg::kSaveClassCaption);
         ui.Message(Format(msg::kFilenameError, path.c_str(), FileErrorTextOfErrno(file.openError())),
@@ -267,12 +260,12 @@ int WriteClassFile(CSulcanDoc& doc, Ui& ui, const VoiBox& voi, const std::string
     }
     ClassWriteResult result = WriteClassVolume(file.get(), ClassHeaderOf(doc, voi),
                                                doc.classification().data());
-    errno = 0;
-    if (!file.Close() && result.status == ClassWriteStatus::Ok)
-        result = {ClassWriteStatus::DataFailed, errno ? errno : EIO};
+    // The previous file becomes the backup only once the new one is complete.
+    if (result.status == ClassWriteStatus::Ok && !file.Commit(path + ".backup"))
+        result = {ClassWriteStatus::DataFailed, file.error()};
     if (result.status != ClassWriteStatus::Ok) {
         ReportWriteFailure(ui, result);
-        RemoveFailedFile(ui, path);
+        RemoveFailedFile(ui, file);
         return 0;
     }
     doc.SetClassificationChanged(false);

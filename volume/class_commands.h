@@ -24,7 +24,8 @@ std::optional<ClassFileContents> ReadClassFile(CSulcanDoc& doc, Ui& ui, const st
 int LoadClassification(CSulcanDoc& doc, Ui& ui, const std::string& path);
 // The header a classification file of the document gets for this VOI.
 ClassFileHeader ClassHeaderOf(const CSulcanDoc& doc, const VoiBox& voi);
-// Writes the classification, keeping the previous file as path + ".backup".
+// Writes the classification beside the path and moves it into place, keeping the previous file
+// as path + ".backup"; a failed write leaves both as they were.
 int WriteClassFile(CSulcanDoc& doc, Ui& ui, const VoiBox& voi, const std::string& path);
 int SaveClassification(CommandContext& c, const std::string& path);
 // Where a project's classification goes before it has a file of its own: NAME.Class in the

@@ -30,7 +30,7 @@ const char* const kPhantomHelp =
 namespace {
 
 int WriteLabels(const std::string& path, const Phantom& p, Streams io) {
-    File file(path, "wb");
+    ReplacingFile file(path, "wb");
     if (!file) {
         io.err << "sulcan-tool: cannot create " << path << ": "
                << FileErrorTextOfErrno(file.openError()) << "\n";
@@ -40,11 +40,11 @@ int WriteLabels(const std::string& path, const Phantom& p, Streams io) {
     header.dims = p.dims;
     header.voi = VoiBox::Whole(p.dims);
     ClassWriteResult result = WriteClassVolume(file.get(), header, p.labels.data());
-    bool closed = file.Close();
-    if (result.status != ClassWriteStatus::Ok || !closed) {
+    if (result.status == ClassWriteStatus::Ok && !file.Commit())
+        result = {ClassWriteStatus::DataFailed, file.error()};
+    if (result.status != ClassWriteStatus::Ok) {
         io.err << "sulcan-tool: writing " << path << " failed: "
                << FileErrorTextOfErrno(result.error) << "\n";
-        std::remove(path.c_str());
         return kExitFailure;
     }
     return kExitOk;

@@ -448,8 +448,9 @@ TEST_F(MovieTest, CancellingDuringTheThirdFrameDeletesTheFramesWritten) {
     bool cancelled = false;
     v.movieFrameShown = [&](int k) {
         if (k != 2) return;
-        // Frames 1 and 2 are on disk by now.
-        EXPECT_TRUE(Exists(dir / "c0002.tif"));
+        // Frames 1 and 2 are written by now, beside their names until the movie ends.
+        EXPECT_TRUE(Exists(dir / "c0002.tif.part"));
+        EXPECT_FALSE(Exists(dir / "c0001.tif"));
         auto* progress = dynamic_cast<CWorkerThreadDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(progress, nullptr);
         EXPECT_TRUE(progress->windowTitle().startsWith(msg::movie::kTaskTitle));
@@ -459,7 +460,7 @@ TEST_F(MovieTest, CancellingDuringTheThirdFrameDeletesTheFramesWritten) {
     MakeMovie(dir / "c", 160, 120);
     v.movieFrameShown = nullptr;
     EXPECT_TRUE(cancelled);
-    for (const char* name : {"c0001.tif", "c0002.tif", "c0003.tif"})
+    for (const char* name : {"c0001.tif", "c0002.tif", "c0003.tif", "c0002.tif.part"})
         EXPECT_FALSE(Exists(dir / name)) << name;
     EXPECT_EQ(v.geometry(), geometry);
 }
@@ -511,7 +512,7 @@ TEST(MovieTool, WritesTheFramesHeadlessAndCtrlCDeletesThem) {
     }
     bool started = false;
     for (int i = 0; i < 600 && !started; ++i) {
-        started = Exists(dir / "l0003.tif");
+        started = Exists(dir / "l0003.tif.part");
         if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     kill(child, SIGINT);
@@ -520,7 +521,7 @@ TEST(MovieTool, WritesTheFramesHeadlessAndCtrlCDeletesThem) {
     EXPECT_TRUE(started);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3);  // cancelled
-    for (const char* name : {"l0001.tif", "l0002.tif", "l0003.tif"})
+    for (const char* name : {"l0001.tif", "l0002.tif", "l0003.tif", "l0003.tif.part"})
         EXPECT_FALSE(Exists(dir / name)) << name;
     EXPECT_FALSE(Exists(dir / "l5000.tif"));
 }

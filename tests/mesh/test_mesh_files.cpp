@@ -253,8 +253,8 @@ TEST_F(MeshFiles, TheProgramsOwnVrmlIsRefusedByItsReader) {
 TEST_F(MeshFiles, ACancelledOrFailedSaveLeavesNoPartialFile) {
     const SurfaceMesh mesh = SampleMesh();
     // A cancel at each progress post, and one before the first line.
-    for (int at : {0, 14, 28, 71, 42, 57, 85, 100}) {
-        SCOPED_TRACE(at);
+    const int cancelPoints[] = {0, 14, 28, 71, 42, 57, 85, 100};
+    const auto saveCancelledAt = [&](int at) {
         WorkerTask task;
         RecordingSink sink;
         task.Attach(sink);
@@ -263,7 +263,11 @@ TEST_F(MeshFiles, ACancelledOrFailedSaveLeavesNoPartialFile) {
         sink.onPost = [&](const WorkerPost& p) {
             if (p.message == WM_WORKER_PROGRESS && p.value == at) task.cancelRequested = 1;
         };
-        EXPECT_FALSE(WriteVrmlFile(mesh, Path("m.wrl"), &task));
+        return WriteVrmlFile(mesh, Path("m.wrl"), &task);
+    };
+    for (int at : cancelPoints) {
+        SCOPED_TRACE(at);
+        EXPECT_FALSE(saveCancelledAt(at));
         EXPECT_FALSE(Exists(Path("m.wrl")));
     }
     // A disk that fills in the header, the strip table, the vertices or the trailer: the file
@@ -283,6 +287,13 @@ TEST_F(MeshFiles, ACancelledOrFailedSaveLeavesNoPartialFile) {
         SCOPED_TRACE(limit);
         FileSizeLimit cap(limit);
         EXPECT_FALSE(WriteVrmlFile(mesh, Path("m.wrl"), nullptr));
+        EXPECT_EQ(ReadWholeFile(Path("m.wrl")), savedText);
+        EXPECT_FALSE(Exists(Path("m.wrl") + ".part"));
+    }
+    // A cancel over the saved file keeps it as well.
+    for (int at : cancelPoints) {
+        SCOPED_TRACE(at);
+        EXPECT_FALSE(saveCancelledAt(at));
         EXPECT_EQ(ReadWholeFile(Path("m.wrl")), savedText);
         EXPECT_FALSE(Exists(Path("m.wrl") + ".part"));
     }

@@ -100,6 +100,14 @@ class GrayFile : public ::testing::Test {
     }
     std::string path() const { return dir / "g.gray"; }
     bool Exists() const { return std::filesystem::exists(path()); }
+    // Saves a short chain at path() and returns its bytes; the long chain is then installed.
+    std::string SaveAShorterFileFirst() {
+        MakeChain(10);
+        ui.Expect(Format(msg::kGrayNodesSaved, 10, path().c_str()), msg::kSaveGrayCaption);
+        EXPECT_EQ(SaveSelectedGray(doc, ui, path(), nullptr), 1);
+        MakeChain();
+        return testing::ReadWholeFile(path());
+    }
 
     CSulcanDoc doc;
     testing::ScriptedUi ui;
@@ -181,8 +189,9 @@ TEST_F(GrayFile, SaveFailuresReportAndLeaveNoFile) {
     }
 }
 
-TEST_F(GrayFile, AWriteFailureAnywhereDeletesThePartFile) {
-    MakeChain();  // 720 nodes: 17300 bytes of records, 5752 of edges
+TEST_F(GrayFile, AWriteFailureAnywhereKeepsThePreviousFileAndDeletesThePartFile) {
+    const std::string previous = SaveAShorterFileFirst();
+    // 720 nodes: 17300 bytes of records, 5752 of edges
     const size_t whole = GrayBytes(std::vector<Record>(720), std::vector<int32_t>(1438)).size();
     for (rlim_t limit :
          {rlim_t(6), rlim_t(5000), rlim_t(20000), rlim_t(whole - 2), rlim_t(whole + 3)}) {
@@ -190,23 +199,32 @@ TEST_F(GrayFile, AWriteFailureAnywhereDeletesThePartFile) {
         ui.Expect(msg::kProblemSavingGray, msg::kSaveGrayCaption);
         testing::FileSizeLimit cap(limit);
         EXPECT_EQ(SaveSelectedGray(doc, ui, path(), nullptr), 0);
-        EXPECT_FALSE(Exists());
+        EXPECT_EQ(testing::ReadWholeFile(path()), previous);
+        EXPECT_FALSE(std::filesystem::exists(path() + ".part"));
     }
 }
 
-TEST_F(GrayFile, ACancelledSaveShowsNothingAndLeavesNoFile) {
-    MakeChain();
-    for (int at : {0, 10, 49, 75, 98}) {
-        SCOPED_TRACE(at);
-        WorkerTask task;
-        CountingSink sink;
-        task.Attach(sink);
-        sink.onPost = [&](const WorkerPost& p) {
-            if (p.message == WM_WORKER_PROGRESS && p.value >= at) task.cancelRequested = 1;
-        };
-        EXPECT_EQ(SaveSelectedGray(doc, ui, path(), &task), 0);
-        EXPECT_FALSE(Exists());
-        EXPECT_TRUE(ui.prompts().empty());
+TEST_F(GrayFile, ACancelledSaveShowsNothingAndLeavesWhatWasThere) {
+    for (bool earlierFile : {false, true}) {
+        SCOPED_TRACE(earlierFile ? "over an earlier file" : "no file yet");
+        const std::string previous = earlierFile ? SaveAShorterFileFirst() : "";
+        if (!earlierFile) MakeChain();
+        for (int at : {0, 10, 49, 75, 98}) {
+            SCOPED_TRACE(at);
+            WorkerTask task;
+            CountingSink sink;
+            task.Attach(sink);
+            sink.onPost = [&](const WorkerPost& p) {
+                if (p.message == WM_WORKER_PROGRESS && p.value >= at) task.cancelRequested = 1;
+            };
+            EXPECT_EQ(SaveSelectedGray(doc, ui, path(), &task), 0);
+            EXPECT_EQ(Exists(), earlierFile);
+            if (earlierFile) {
+                EXPECT_EQ(testing::ReadWholeFile(path()), previous);
+            }
+            EXPECT_FALSE(std::filesystem::exists(path() + ".part"));
+            EXPECT_EQ(ui.prompts().size(), earlierFile ? 1u : 0u);  // only the first save's
+        }
     }
 }
 

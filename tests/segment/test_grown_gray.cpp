@@ -10,6 +10,8 @@
 #include "segment/gray_graph.h"
 #include "segment/gray_grower.h"
 #include "segment/grown_gray.h"
+#include "segment/messages.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 #include "volume/CSulcanDoc.h"
 #include "volume/phantom.h"
@@ -85,6 +87,19 @@ TEST_F(GrownGray, TheWholeGraphComesBackAsGrownOverTheSavedLabels) {
     // The box holds every node; voxels outside it have none.
     EXPECT_EQ(back->NodeAt(back->box.xmin - 1, back->box.ymin, back->box.zmin), -1);
     EXPECT_TRUE(back->index.Inside(back->box.xmax, back->box.ymax, back->box.zmax));
+}
+
+TEST_F(GrownGray, AFailedWriteKeepsThePreviousFile) {
+    Written();
+    const std::string previous = testing::ReadWholeFile(path());
+    for (rlim_t limit : {rlim_t(8), rlim_t(previous.size() / 2), rlim_t(previous.size() - 1)}) {
+        SCOPED_TRACE(limit);
+        ui.Expect(msg::kProblemSavingGray, msg::kSaveGrayCaption);
+        testing::FileSizeLimit cap(limit);
+        EXPECT_EQ(WriteGrownGray(grown(), path(), ui), 0);
+        EXPECT_EQ(testing::ReadWholeFile(path()), previous);
+        EXPECT_FALSE(std::filesystem::exists(path() + ".part"));
+    }
 }
 
 TEST_F(GrownGray, AFileThatDoesNotFitIsRefusedAndTouchesNoLabel) {

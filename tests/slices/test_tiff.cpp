@@ -182,19 +182,21 @@ TEST(Tiff, AFileThatCannotBeOpenedFails) {
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST(Tiff, AWriteThatFailsPartWayRemovesThePartialFile) {
+TEST(Tiff, AWriteThatFailsPartWayKeepsThePreviousFile) {
     TempDir dir;
+    const std::string path = dir / "full.tif";
+    ASSERT_EQ(WriteTiffFile(Gradient(8, 8), path), 1);
+    const std::string previous = ReadWholeFile(path);
     const RgbImage image = Gradient(256, 256);
     for (rlim_t limit : {rlim_t(10), rlim_t(5000), rlim_t(TiffFileSize(image) - 1)}) {
-        const std::string path = dir / "full.tif";
-        WriteWholeFile(path, "previous");
         int result = 1;
         {
             testing::FileSizeLimit cap(limit);
             result = WriteTiffFile(image, path);
         }
         EXPECT_EQ(result, 0) << limit;
-        EXPECT_FALSE(std::filesystem::exists(path)) << limit;
+        EXPECT_EQ(ReadWholeFile(path), previous) << limit;
+        EXPECT_FALSE(std::filesystem::exists(path + ".part")) << limit;
     }
 }
 

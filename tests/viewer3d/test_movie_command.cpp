@@ -6,6 +6,7 @@
 
 #include "platform/MemoryProfile.h"
 #include "platform/testing/ScriptedUi.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 #include "viewer3d/Viewer3DModel.h"
 #include "viewer3d/movie_dialog.h"
@@ -85,16 +86,21 @@ TEST(MovieFrames, ACancelDeletesEveryFrameWrittenAFailureKeepsThem) {
     testing::TempDir dir;
     Runner run;
     WorkerTask task;
-    // Cancelled while frame 3 is drawn: frame 3 is still written, then 1 to 3 go.
+    // Cancelled while frame 3 is drawn: frame 3 is still written, then 1 to 3 go, and the
+    // frames of an earlier movie under the first two names are as they were throughout.
+    testing::WriteWholeFile(dir / "c0001.tif", "earlier 1");
+    testing::WriteWholeFile(dir / "c0002.tif", "earlier 2");
     MovieJob job = Job(dir / "c", 5);
     job.render = [&](int k, const MovieFrame&, RgbImage&) {
         if (k == 2) run.running->cancelRequested = 1;
-        EXPECT_EQ(Exists(dir / "c0001.tif"), k >= 1);
+        EXPECT_EQ(testing::ReadWholeFile(dir / "c0001.tif"), "earlier 1");
         return true;
     };
     MakeMovieTask(task, job);
     EXPECT_EQ(run(task), WorkerResult::Cancel);
-    for (const char* name : {"c0001.tif", "c0002.tif", "c0003.tif", "c0004.tif"})
+    EXPECT_EQ(testing::ReadWholeFile(dir / "c0001.tif"), "earlier 1");
+    EXPECT_EQ(testing::ReadWholeFile(dir / "c0002.tif"), "earlier 2");
+    for (const char* name : {"c0001.tif.part", "c0003.tif", "c0003.tif.part", "c0004.tif"})
         EXPECT_FALSE(Exists(dir / name)) << name;
     EXPECT_EQ(job.written, 0);
 
@@ -116,6 +122,31 @@ TEST(MovieFrames, ACancelDeletesEveryFrameWrittenAFailureKeepsThem) {
     MakeMovieTask(task, undrawn);
     EXPECT_EQ(run(task), WorkerResult::Cancel);
     EXPECT_EQ(undrawn.written, 1);
+}
+
+TEST(MovieFrames, AFrameThatFailsPartWayKeepsTheEarlierFrameOfItsName) {
+    testing::TempDir dir;
+    Runner run;
+    WorkerTask task;
+    const size_t frameBytes = TiffFileSize(*MakeRgbImage(4, 3));
+    // The limit is per file: frame 1 fails, and nothing moves into place.
+    for (size_t limit : {size_t(10), size_t(100), frameBytes - 1}) {
+        SCOPED_TRACE(limit);
+        testing::WriteWholeFile(dir / "f0001.tif", "earlier 1");
+        testing::WriteWholeFile(dir / "f0002.tif", "earlier 2");
+        MovieJob job = Job(dir / "f", 2);
+        job.render = [](int, const MovieFrame&, RgbImage&) { return true; };
+        MakeMovieTask(task, job);
+        {
+            testing::FileSizeLimit cap(limit);
+            EXPECT_EQ(run(task), WorkerResult::Cancel);
+        }
+        EXPECT_FALSE(task.CancelRequested());
+        EXPECT_EQ(job.written, 0);
+        EXPECT_EQ(testing::ReadWholeFile(dir / "f0001.tif"), "earlier 1");
+        EXPECT_EQ(testing::ReadWholeFile(dir / "f0002.tif"), "earlier 2");
+        EXPECT_FALSE(Exists(dir / "f0001.tif.part") || Exists(dir / "f0002.tif.part"));
+    }
 }
 
 // ---------------------------------------------------------------- the command

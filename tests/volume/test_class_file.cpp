@@ -134,9 +134,12 @@ TEST_F(ClassFileTest, WritingKeepsOnlyThePreviousVersionAsBackup) {
     EXPECT_FALSE(doc.ClassificationChanged());
 }
 
-TEST_F(ClassFileTest, AFailedSaveLeavesTheBackupAndNoFile) {
+TEST_F(ClassFileTest, AFailedSaveKeepsTheFileAndItsBackup) {
     const std::string path = dir / "s.class";
     ASSERT_EQ(WriteClassFile(doc, ui, doc.GetVoi(), path), 1);
+    Label(0, 0, 0) = Csf;
+    ASSERT_EQ(WriteClassFile(doc, ui, doc.GetVoi(), path), 1);
+    const std::string saved = ReadWholeFile(path), backup = ReadWholeFile(path + ".backup");
     doc.SetClassificationChanged(true);
 
     ui.Expect("Problem saving classification volume.\nThe disk is full.", msg::kSaveClassCaption)
@@ -148,8 +151,10 @@ TEST_F(ClassFileTest, AFailedSaveLeavesTheBackupAndNoFile) {
     }
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(doc.ClassificationChanged());
-    EXPECT_EQ(std::fopen(path.c_str(), "rb"), nullptr);
-    EXPECT_FALSE(ReadWholeFile(path + ".backup").empty());
+    EXPECT_EQ(ReadWholeFile(path), saved);
+    EXPECT_EQ(ReadWholeFile(path + ".backup"), backup);
+    EXPECT_NE(saved, backup);
+    EXPECT_EQ(std::fopen((path + ".part").c_str(), "rb"), nullptr);
 
     const std::string missing = dir / "no/such/folder/s.class";
     ui.Expect(msg::kUnableToOpenOutput, msg::kSaveClassCaption)

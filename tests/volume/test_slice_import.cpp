@@ -8,6 +8,7 @@
 #include "platform/MemoryProfile.h"
 #include "platform/format.h"
 #include "platform/testing/ScriptedUi.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 #include "volume/messages.h"
 #include "volume/slice_import.h"
@@ -208,6 +209,25 @@ TEST_F(SliceImport, AnOutputThatCannotBeCreatedIsReported) {
     out = dir / "no/such/folder/out.dat";
     const SliceImportResult r = Import(dir.path());
     EXPECT_EQ(SliceImportMessage(r, ""), "Error opening output file!");
+}
+
+TEST_F(SliceImport, AFailedWriteKeepsThePreviousOutput) {
+    Put("I.001", NumberedSlice(1));
+    ASSERT_EQ(Import(dir.path()).status, SliceImportStatus::Ok);
+    const std::string previous = ReadWholeFile(out);
+    for (int n = 2; n <= 40; ++n) Put(Format("I.%03d", n), NumberedSlice(n));
+    const size_t whole = Header(2, 3, 40).size() + 40 * Plane(1).size();
+    for (rlim_t limit : {rlim_t(20), rlim_t(whole - 1)}) {
+        SCOPED_TRACE(limit);
+        SliceImportResult r;
+        {
+            testing::FileSizeLimit cap(limit);
+            r = Import(dir.path());
+        }
+        EXPECT_EQ(r.status, SliceImportStatus::WriteFailed);
+        EXPECT_EQ(ReadWholeFile(out), previous);
+        EXPECT_FALSE(std::ifstream(out + ".part").good());
+    }
 }
 
 // ---- the menu command
