@@ -169,12 +169,12 @@ std::string MainFrameModel::Text(int id) const {
 bool MainFrameModel::Run(int id) {
     const MainCommandState s = State(id);
     if (!s.present || !s.enabled) return false;
-    if (FindMainCommand(id)->needs == Needs::SliceView)
-        RunViewCommand(id, *window_.ActiveSliceView());
-    else if (CSulcanDoc* doc = session_.project(); doc && FindMainCommand(id)->needs == Needs::Project)
-        RunDocumentCommand(id, *doc);
-    else
-        RunProjectCommand(id, session_.project());
+    // Present and enabled: what the command needs is there now.
+    switch (FindMainCommand(id)->needs) {
+        case Needs::SliceView: RunViewCommand(id, *window_.ActiveSliceView()); break;
+        case Needs::Project: RunDocumentCommand(id, *session_.project()); break;
+        case Needs::Nothing: RunProjectCommand(id, session_.project()); break;
+    }
     return true;
 }
 
