@@ -223,9 +223,11 @@ void CMainFrame::UpdateActions() {
         a->setVisible(s.present);
         a->setEnabled(s.enabled);
         if (a->isCheckable()) a->setChecked(s.checked);
-        const QString text = Q(model_.Text(id));
-        a->setText(text.section('\t', 0, 0));
-        a->setData(text);
+        // Only the recent entries and the viewer's toggle change their text.
+        if (const QString text = Q(model_.Text(id)); text != a->data().toString()) {
+            a->setText(text.section('\t', 0, 0));
+            a->setData(text);
+        }
     }
     for (const auto& [a, id] : toolBarActions_) a->setEnabled(model_.State(id).enabled);
     const bool viewerBar = ViewerActive();
@@ -640,10 +642,6 @@ void CMainFrame::CloseViewer() {
     // Deleted at once: a project load that follows hands its state to the registry after the
     // viewer has stored its own.
     delete viewer_;
-}
-
-void CMainFrame::OpenClose3D() {
-    RunCommand(kMainOpenClose3D);
 }
 
 void CMainFrame::OpenViewerWithMesh(std::unique_ptr<SurfaceMesh> mesh) {

@@ -56,8 +56,6 @@ class CMainFrame : public QMainWindow,
     void NotifyAllViews(int code);
     // The 3D viewer, or null while it is closed.
     C3DFrame* viewer() const;
-    // "Open 3D Viewer" / "Close 3D Viewer".
-    void OpenClose3D();
     // The viewer on a mesh just built: any viewer open closes first.
     void OpenViewerWithMesh(std::unique_ptr<SurfaceMesh> mesh);
     // Presence, enabling, check marks and texts of every command from the model.

@@ -92,20 +92,7 @@ void MakeFixtures(const std::string& folder) {
     CSulcanDoc doc;
     doc.StartNewProject(p.anatomy, p.dims);
     doc.InstallClassification(p.labels);
-    struct Quiet : Ui {
-        Answer Message(const std::string&, const std::string&, Buttons, Icon) override {
-            return Answer::Ok;
-        }
-        std::optional<FileChoice> ChooseFile(const FileRequest&) override { return {}; }
-        std::optional<std::string> ChooseFolder(const std::string&, const std::string&) override {
-            return {};
-        }
-        std::optional<Rgb> ChooseColour(Rgb) override { return {}; }
-        int Ask(const Question&) override { return 0; }
-        void ShowProcessing(const std::string&, bool) override {}
-        void HideProcessing() override {}
-        void SetWaitCursor(bool) override {}
-    } quiet;
+    testing::AnsweringUi quiet(folder, 0);  // a good write asks nothing
     WriteClassFile(doc, quiet, doc.GetVoi(), folder + "/brain.class");
     ProjectSettings s;
     s.SetProjectPath(folder + "/p.qxp");
