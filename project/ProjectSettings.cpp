@@ -258,4 +258,8 @@ void ProjectSettings::ResetClassification() { SetClassification(ClassificationPa
 
 void ProjectSettings::ResetAll() { *this = ProjectSettings(); }
 
+std::string SidecarPath(const std::string& projectPath, const char* ending) {
+    return projectPath.empty() ? std::string() : projectPath + ending;
+}
+
 }  // namespace sulcan

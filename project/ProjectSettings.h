@@ -222,4 +222,8 @@ private:
     ViewerState viewerState_;
 };
 
+// A file the program keeps beside a project file: the project's path with `ending` appended;
+// empty for a project without a file.
+std::string SidecarPath(const std::string& projectPath, const char* ending);
+
 }  // namespace sulcan

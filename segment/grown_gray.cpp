@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/byte_io.h"
+#include "project/ProjectSettings.h"
 #include "segment/gray_graph.h"
 #include "segment/gray_grower.h"
 #include "volume/CSulcanDoc.h"
@@ -13,7 +14,7 @@
 namespace sulcan {
 
 std::string GrownGrayPath(const std::string& projectPath) {
-    return projectPath.empty() ? std::string() : projectPath + kGrownGrayExtension;
+    return SidecarPath(projectPath, kGrownGrayExtension);
 }
 
 int WriteGrownGray(const GrayGraph& graph, const std::string& path, Ui& ui) {

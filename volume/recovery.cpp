@@ -5,6 +5,7 @@
 
 #include "platform/byte_io.h"
 #include "platform/format.h"
+#include "project/ProjectSettings.h"
 #include "volume/CSulcanDoc.h"
 #include "volume/class_commands.h"
 #include "volume/class_file.h"
@@ -27,8 +28,7 @@ std::optional<fs::file_time_type> WrittenAt(const std::string& path) {
 }  // namespace
 
 std::string RecoveryPath(const ProjectSettings& settings) {
-    const std::string& project = settings.projectPath();
-    return project.empty() ? std::string() : project + msg::recovery::kExtension;
+    return SidecarPath(settings.projectPath(), msg::recovery::kExtension);
 }
 
 bool WriteRecoveryFile(const CSulcanDoc& doc) {
