@@ -15,9 +15,11 @@ bool CSulcanDoc::AnatomyIsEmpty() const {
     return std::all_of(anatomy_.begin(), anatomy_.end(), [](uint8_t v) { return v == 0; });
 }
 
-void CSulcanDoc::InstallAnatomy(std::vector<uint8_t> data, const VolumeDims& dims) {
+void CSulcanDoc::InstallAnatomy(std::vector<uint8_t> data, const VolumeDims& dims,
+                                std::optional<ScanGeometry> geometry) {
     anatomy_ = std::move(data);
     dims_ = dims;
+    scanGeometry_ = std::move(geometry);
     settings_->SetVolumeSize(dims.x, dims.y, dims.z);
 }
 

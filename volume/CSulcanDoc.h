@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "project/ProjectSettings.h"
 #include "volume/DocumentObserver.h"
 #include "volume/relabel.h"
+#include "volume/scan_sidecar.h"
 #include "volume/volume_types.h"
 
 namespace sulcan {
@@ -37,9 +39,13 @@ public:
     // Direct access for engine operations that follow the change-flag rule themselves.
     std::vector<uint8_t>& classificationData() { return classification_; }
     bool AnatomyIsEmpty() const;  // every byte zero (or no anatomy)
-    // Installs an anatomy and its dimensions (also into the project settings). The
-    // classification is not touched: callers install one of the same size.
-    void InstallAnatomy(std::vector<uint8_t> data, const VolumeDims& dims);
+    // Installs an anatomy and its dimensions (also into the project settings) with where it
+    // lies in the scanner's world, when known. The classification is not touched: callers
+    // install one of the same size.
+    void InstallAnatomy(std::vector<uint8_t> data, const VolumeDims& dims,
+                        std::optional<ScanGeometry> geometry = std::nullopt);
+    // The scan the anatomy was imported from; none for an anatomy of our own.
+    const std::optional<ScanGeometry>& scanGeometry() const { return scanGeometry_; }
     void InstallClassification(std::vector<uint8_t> labels);
     // A new project: a 64^3 zero anatomy when none is given, a zero classification of the
     // anatomy's size, the VOI on the whole volume and the cursor in the centre.
@@ -105,6 +111,7 @@ private:
     void ShowVoiStatus();
     VolumeDims dims_{};
     std::vector<uint8_t> anatomy_, classification_;
+    std::optional<ScanGeometry> scanGeometry_;
     VoiBox voi_;
     CursorPoint cursor_;
     std::string cursorText_;

@@ -31,7 +31,8 @@ std::optional<AnatomyVolume> ReadChecked(CSulcanDoc& doc, Ui& ui, const std::str
 int LoadAnatomy(CSulcanDoc& doc, Ui& ui, const std::string& path) {
     auto volume = ReadChecked(doc, ui, path);
     if (!volume) return 0;
-    doc.InstallAnatomy(std::move(volume->data), volume->dims);
+    const VolumeDims dims = volume->dims;
+    doc.InstallAnatomy(std::move(volume->data), dims, ScanGeometryOf(path, dims));
     return 1;
 }
 
@@ -106,7 +107,8 @@ void LoadAnatomyCommand(CommandContext& c) {
                     !ReplaceClassification(c, *replacement)))
         return;
     const VolumeDims dims = replacement->volume.dims;
-    c.doc.InstallAnatomy(std::move(replacement->volume.data), dims);
+    c.doc.InstallAnatomy(std::move(replacement->volume.data), dims,
+                         ScanGeometryOf(choice->path, dims));
     c.doc.settings().SetFileName(ProjectFile::Anatomy, choice->path);
     ClampVoi(c.doc.voi(), dims.x, dims.y, dims.z);
     c.doc.NotifyDimensionsChanged();
@@ -114,6 +116,14 @@ void LoadAnatomyCommand(CommandContext& c) {
 
 void SaveVoiAsAnatomy(CSulcanDoc& doc, Ui& ui, const VoiBox& box, const std::string& path) {
     const AnatomyWriteResult r = WriteAnatomyFile(path, doc.anatomy().data(), doc.dims(), box);
+    if (r.status == AnatomyWriteStatus::Ok) {
+        // The whole volume keeps its place in the world; a part of it no longer lies where
+        // an import's sidecar there says.
+        if (box == VoiBox::Whole(doc.dims()) && doc.scanGeometry())
+            WriteScanSidecar(path, *doc.scanGeometry());
+        else
+            RemoveScanSidecar(path);
+    }
     const char* cause = FileErrorTextOfErrno(r.error);
     switch (r.status) {
         case AnatomyWriteStatus::Ok: return;

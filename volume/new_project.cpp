@@ -40,6 +40,11 @@ void SetUpNewProject(CSulcanDoc& doc, const FileLocations& locations) {
     DeriveDefaultFileNames(doc.settings(), locations);
     doc.SetProjectValid(true);
     doc.settings().SetVolumeSize(doc.dims().x, doc.dims().y, doc.dims().z);
+    // An imported scan knows its voxel size; the mesh build's default is for our own files.
+    if (const auto& scan = doc.scanGeometry()) {
+        const auto mm = scan->voxelSize();
+        doc.settings().SetVoxelSize(float(mm[0]), float(mm[1]), float(mm[2]));
+    }
 }
 
 }  // namespace sulcan

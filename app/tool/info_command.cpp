@@ -17,6 +17,7 @@
 #include "segment/messages.h"
 #include "platform/console/ConsoleUi.h"
 #include "platform/paths.h"
+#include "scan/scan_import.h"
 #include "volume/anatomy_file.h"
 #include "volume/class_commands.h"
 #include "volume/messages.h"
@@ -30,7 +31,9 @@ const char* const kInfoHelp =
     "anatomy volume file (.dat), the header and label counts of a classification file\n"
     "(.class), the node and edge counts, layers and ranges of a gray graph file (.gray),\n"
     "the attributes, strip, triangle and vertex counts and bounds of a mesh file (.QxM),\n"
-    "or the palette and point bounds of an overlay point file.\n"
+    "or the palette and point bounds of an overlay point file. For a NIfTI scan (.nii,\n"
+    ".nii.gz, .hdr/.img): dimensions, voxel sizes, data type, orientation code (RAS, LPI,\n"
+    "...), where it comes from, obliquity and the intensity window an import would use.\n"
     "\n"
     "options:\n"
     "  --json            machine-readable output\n";
@@ -166,6 +169,31 @@ void ReportAnatomy(const std::string& path, const AnatomyVolume& a, Report& r) {
     r.Add("maximum", int(hi));
     r.Add("mean", a.data.empty() ? 0.0 : sum / double(a.data.size()));
     r.Add("nonzeroVoxels", (long long)nonzero);
+    if (const auto scan = ScanGeometryOf(path, a.dims)) {
+        r.Add("source", scan->sourcePath);
+        r.Add("orientation", scan->orientationKnown() ? OrientationCode(scan->anatomyToWorld)
+                                                       : std::string("unknown"));
+        const auto mm = scan->voxelSize();
+        r.Add("voxelSize", Format("%.4g,%.4g,%.4g", mm[0], mm[1], mm[2]));
+    }
+}
+
+void ReportNifti(const std::string& path, const NiftiScan& s, Report& r) {
+    r.Add("type", "nifti");
+    r.Add("path", path);
+    r.Add("format", s.fileType);
+    r.Add("dims", Format("%lld,%lld,%lld", (long long)s.dims[0], (long long)s.dims[1],
+                         (long long)s.dims[2]));
+    r.Add("volumes", (long long)s.volumes);
+    r.Add("voxelSize", Format("%.4g,%.4g,%.4g", s.header.pixdim[0], s.header.pixdim[1],
+                              s.header.pixdim[2]));
+    r.Add("datatype", s.header.datatype);
+    r.Add("orientation", s.orientationFrom == "none" ? std::string("unknown")
+                                                      : OrientationCode(s.voxelToWorld));
+    r.Add("orientationFrom", s.orientationFrom);
+    r.Add("obliquityDegrees", ObliquityDegrees(s.voxelToWorld));
+    const auto window = RobustWindow(s.values);
+    r.Add("window", Format("%.6g,%.6g", window[0], window[1]));
 }
 
 const char* AnatomyFailure(AnatomyReadStatus s) {
@@ -257,9 +285,10 @@ void ReportMesh(const std::string& path, const std::string& magic, const Surface
     for (int i = 0; i < 6; ++i) r.Add(std::string("bounds.") + names[i], double(m.bounds[i]));
 }
 
-enum class FileKind { Project, Classification, Gray, Mesh, Other };
+enum class FileKind { Project, Classification, Gray, Mesh, Nifti, Other };
 
 FileKind KindOf(const std::string& path) {
+    if (IsNiftiName(path)) return FileKind::Nifti;
     File f(path, "rb");
     char head[14] = {};
     const size_t n = f ? std::fread(head, 1, sizeof head, f.get()) : 0;
@@ -313,6 +342,13 @@ int RunInfo(const std::vector<std::string>& argv, Streams io) {
         char magic[qxm::kMagicBytes] = {};
         const size_t got = f ? std::fread(magic, 1, sizeof magic, f.get()) : 0;
         ReportMesh(path, std::string(magic, got), *mesh, report);
+    } else if (kind == FileKind::Nifti) {
+        NiftiScan scan;
+        if (const NiftiReadResult read = ReadNiftiScan(path, 0, scan); !read) {
+            io.err << "sulcan-tool: " << NiftiReadMessage(read, path) << "\n";
+            return kExitFailure;
+        }
+        ReportNifti(path, scan, report);
     } else if (kind == FileKind::Project) {
         ProjectSettings settings;
         if (!LoadProjectFile(settings, path)) {

@@ -7,12 +7,13 @@
 #include "volume/anatomy_file.h"
 #include "volume/class_file.h"
 #include "volume/file_error.h"
+#include "scan/scan_export.h"
 #include "volume/phantom.h"
 
 namespace sulcan::tool {
 
 const char* const kPhantomHelp =
-    "usage: sulcan-tool phantom OUT.dat [options]\n"
+    "usage: sulcan-tool phantom OUT.dat|OUT.nii[.gz] [options]\n"
     "\n"
     "Writes a synthetic brain-like anatomy volume: a folded white matter body under a gray\n"
     "ribbon and a CSF layer, with Gaussian noise. The same options and seed always give the\n"
@@ -25,7 +26,12 @@ const char* const kPhantomHelp =
     "  --handles K       tunnels through the white matter, 0..4 (default 0)\n"
     "  --cavity          add an enclosed pocket inside the white matter\n"
     "  --satellite       add a separate white matter island\n"
-    "  --labels OUT.class  also write the true labels as a classification file\n";
+    "  --labels OUT.class  also write the true labels as a classification file\n"
+    "  --nifti CODE      write OUT.nii[.gz] as a NIfTI scan whose axes run as CODE says\n"
+    "                    (RAS, LPI, PIL, ...: the direction in which each axis increases),\n"
+    "                    with a matching sform and qform; the labels, when asked for, are\n"
+    "                    written as OUT-labels.nii[.gz] (0 unknown, 1 white, 2 gray, 3 CSF)\n"
+    "  --voxel-size X,Y,Z  the NIfTI scan's voxel edges along the phantom's axes (default 1)\n";
 
 namespace {
 
@@ -50,11 +56,33 @@ int WriteLabels(const std::string& path, const Phantom& p, Streams io) {
     return kExitOk;
 }
 
+int WriteNiftiPhantom(const std::string& out, const Phantom& p, const ScanGeometry& g,
+                      bool withLabels, Streams io) {
+    ExportTarget target{&g, {1, 1, 1}, "phantom", false};
+    NiftiWriteResult written = ExportToNifti(out, p.anatomy, p.dims, target);
+    std::string labelsPath;
+    if (written && withLabels) {
+        labelsPath = NiftiBaseName(out) + "-labels" + (out.ends_with(".gz") ? ".nii.gz" : ".nii");
+        target.labels = true;
+        written = ExportToNifti(labelsPath, ExportLabels(p.labels), p.dims, target);
+    }
+    if (!written) {
+        io.err << "sulcan-tool: " << NiftiWriteMessage(written, labelsPath.empty() ? out : labelsPath)
+               << "\n";
+        return kExitFailure;
+    }
+    io.out << "wrote " << out << (labelsPath.empty() ? "" : " and " + labelsPath) << " ("
+           << OrientationCode(g.source.sform) << ")\n";
+    return kExitOk;
+}
+
 }  // namespace
 
 int RunPhantom(const std::vector<std::string>& argv, Streams io) {
     Args args;
-    ArgSpec spec{{"size", "seed", "noise", "handles", "labels"}, {"cavity", "satellite", "help"}, {}};
+    ArgSpec spec{{"size", "seed", "noise", "handles", "labels", "nifti", "voxel-size"},
+                 {"cavity", "satellite", "help"},
+                 {}};
     std::string error = args.Parse(argv, spec);
     if (args.Has("help")) {
         io.out << kPhantomHelp;
@@ -66,8 +94,15 @@ int RunPhantom(const std::vector<std::string>& argv, Streams io) {
     if (error.empty()) error = args.Int("seed", 0, 4294967295L, seed);
     if (error.empty()) error = args.Int("handles", 0, kMaxPhantomHandles, handles);
     if (error.empty()) error = args.Real("noise", 0, 100, o.noise);
+    std::vector<double> voxel = {1, 1, 1};
+    if (error.empty()) error = args.Reals("voxel-size", 3, voxel);
     if (error.empty() && args.positional().size() != 1)
         error = "give exactly one output file";
+    ScanGeometry oriented;
+    if (error.empty() && args.Has("nifti") &&
+        !GeometryForOrientation(*args.Value("nifti"), {o.size, o.size, o.size},
+                                {voxel[0], voxel[1], voxel[2]}, oriented))
+        error = "--nifti must be an axis code such as RAS or LPI";
     if (!error.empty()) {
         io.err << "sulcan-tool phantom: " << error << "\n" << kPhantomHelp;
         return kExitUsage;
@@ -80,6 +115,7 @@ int RunPhantom(const std::vector<std::string>& argv, Streams io) {
 
     Phantom p = MakePhantom(o);
     const std::string out = args.positional()[0];
+    if (args.Has("nifti")) return WriteNiftiPhantom(out, p, oriented, args.Has("labels"), io);
     AnatomyWriteResult written = WriteAnatomyFile(out, p.anatomy.data(), p.dims,
                                                   VoiBox::Whole(p.dims));
     if (written.status != AnatomyWriteStatus::Ok) {

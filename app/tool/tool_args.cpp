@@ -76,4 +76,26 @@ std::string Args::Real(const std::string& name, double lo, double hi, double& ou
     return {};
 }
 
+std::string Args::Reals(const std::string& name, size_t count, std::vector<double>& out) const {
+    auto v = Value(name);
+    if (!v) return {};
+    std::vector<double> parsed;
+    const char* p = v->c_str();
+    for (;;) {
+        char* end = nullptr;
+        const double x = std::strtod(p, &end);
+        if (end == p || !std::isfinite(x)) break;
+        parsed.push_back(x);
+        if (*end != ',') {
+            p = end;
+            break;
+        }
+        p = end + 1;
+    }
+    if (*p || parsed.size() != count)
+        return "--" + name + " must be " + std::to_string(count) + " numbers separated by commas";
+    out = parsed;
+    return {};
+}
+
 }  // namespace sulcan::tool

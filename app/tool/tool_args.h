@@ -28,6 +28,8 @@ public:
     // Integer / real option with range check; on error returns an error text.
     std::string Int(const std::string& name, long lo, long hi, long& out) const;
     std::string Real(const std::string& name, double lo, double hi, double& out) const;
+    // A comma-separated list of `count` finite numbers ("--window 10,200").
+    std::string Reals(const std::string& name, size_t count, std::vector<double>& out) const;
 
 private:
     std::multimap<std::string, std::string> values_;
