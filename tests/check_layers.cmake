@@ -1,7 +1,7 @@
 # The application sits on top of the engine and the 3D viewer: no source below it may include
 # a header of app/, and no library below it may link the application's libraries.
 # Run by ctest as: cmake -DSOURCE_DIR=<source root> -P check_layers.cmake
-set(below_app viewer3d volume project segment mesh)
+set(below_app viewer3d volume scan project segment mesh)
 
 set(offences "")
 foreach(folder IN LISTS below_app)
