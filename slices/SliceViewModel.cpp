@@ -195,6 +195,41 @@ std::optional<RgbImage> SliceViewModel::Capture() {
     return CaptureSlicePicture(ref, {});
 }
 
+std::optional<EdgeLetters> SliceViewModel::DirectionLettersShown() const {
+    const std::optional<ScanGeometry>& scan = doc_.scanGeometry();
+    if (!scan || !scan->orientationKnown()) return std::nullopt;
+    return EdgeLettersOf(orientation_);
+}
+
+std::vector<DirectionLetterPlace> SliceViewModel::DirectionLetters(Size letter) const {
+    constexpr int kMargin = 4;  // pixels between a letter and the picture's edge
+    const std::optional<EdgeLetters> letters = DirectionLettersShown();
+    if (!letters) return {};
+    const ScrollPosition s = host_.Scroll();
+    const Size client = host_.ClientSize(), zoomed = ZoomedSize();
+    const Rect shown{std::max(0, -s.x), std::max(0, -s.y),
+                     std::min(client.width, zoomed.width - s.x),
+                     std::min(client.height, zoomed.height - s.y)};
+    // The client pixels a picture column or row covers.
+    const auto column = [&](int c) {
+        return LineBand{c * horizontalZoom() - s.x, (c + 1) * horizontalZoom() - s.x};
+    };
+    const auto row = [&](int r) {
+        return LineBand{r * verticalZoom() - s.y, (r + 1) * verticalZoom() - s.y};
+    };
+    const SliceMarks marks = Marks(false);
+    std::vector<LineBand> columns, rows;
+    if (marks.positionCrossbars) {
+        columns.push_back(column(marks.point.column));
+        rows.push_back(row(marks.point.row));
+    }
+    if (marks.voiCrossbars) {
+        columns.insert(columns.end(), {column(marks.voi.columnMin), column(marks.voi.columnMax)});
+        rows.insert(rows.end(), {row(marks.voi.rowMin), row(marks.voi.rowMax)});
+    }
+    return PlaceDirectionLetters(*letters, shown, letter, kMargin, columns, rows);
+}
+
 // ---------------------------------------------------------------- commands
 
 void SliceViewModel::SetEditMode(int mode) {

@@ -8,9 +8,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/rect.h"
 #include "project/ProjectSettings.h"
+#include "slices/direction_letters.h"
 #include "slices/slice_drawing.h"
 #include "slices/slice_picture.h"
 #include "slices/tiff_writer.h"
@@ -135,6 +137,12 @@ class SliceViewModel : public DocumentObserver {
     const SlicePicture* picture() const { return picture_ ? &*picture_ : nullptr; }
     // The picture with crossbars and VOI lines as RGB, one pixel per voxel.
     std::optional<RgbImage> Capture();
+    // The letters of the picture's edges when the anatomy's place in the head is known (an
+    // import whose orientation the scan gave), none otherwise.
+    std::optional<EdgeLetters> DirectionLettersShown() const;
+    // Where to write them over the picture as it is scrolled now, each in a box of `letter`
+    // pixels, clear of the crossbars and VOI lines shown.
+    std::vector<DirectionLetterPlace> DirectionLetters(Size letter) const;
 
     // ---- commands
     void SetEditMode(int mode);

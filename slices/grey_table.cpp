@@ -38,9 +38,12 @@ GreyRegistryValues GreyRegistryValuesOf(const GreyParameters& p) {
 }
 
 uint8_t GreyLevel(int i, const GreyParameters& p) {
+    return GreyLevelOfPower(std::pow(i / 255.0, 1.0 / p.gamma), p);
+}
+
+uint8_t GreyLevelOfPower(double power, const GreyParameters& p) {
     const float brightness = float(p.brightness) * 120000.0f;
-    const double t =
-        p.contrast * (std::pow(i / 255.0, 1.0 / p.gamma) - 0.5) * 500000.0 + double(brightness);
+    const double t = p.contrast * (power - 0.5) * 500000.0 + double(brightness);
     return uint8_t(int32_t(std::clamp(t, 0.0, 65535.0)) >> 8);
 }
 

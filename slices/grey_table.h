@@ -27,6 +27,9 @@ GreyRegistryValues GreyRegistryValuesOf(const GreyParameters& p);
 
 // The grey level 0..255 shown for anatomy value i.
 uint8_t GreyLevel(int i, const GreyParameters& p);
+// The same from (i / 255)^(1 / gamma), for callers that try many brightnesses and contrasts
+// with one gamma.
+uint8_t GreyLevelOfPower(double power, const GreyParameters& p);
 
 class GreyTable {
   public:

@@ -5,6 +5,7 @@
 
 #include "platform/format.h"
 #include "slices/SliceViewModel.h"
+#include "slices/grey_fit.h"
 #include "volume/volume_types.h"
 
 namespace sulcan {
@@ -40,8 +41,9 @@ std::string TenthsText(int value) {
 
 // ---- greyscale dialog
 
-GreyscaleDialogModel::GreyscaleDialogModel(SliceDrawing& drawing)
+GreyscaleDialogModel::GreyscaleDialogModel(SliceDrawing& drawing, std::span<const uint8_t> anatomy)
     : drawing_(drawing),
+      anatomy_(anatomy),
       before_(drawing.greyParameters()),
       values_(GreyRegistryValuesOf(before_)) {}
 
@@ -71,6 +73,11 @@ void GreyscaleDialogModel::Linear() {
 
 void GreyscaleDialogModel::Flat() {
     values_ = {27, 13, 10};
+    Apply();
+}
+
+void GreyscaleDialogModel::Auto() {
+    values_ = FitGreyToAnatomy(anatomy_.data(), anatomy_.size());
     Apply();
 }
 

@@ -2,6 +2,8 @@
 // The two dialogs of a slice view without their windows: "Set Display Parameters" (the
 // greyscale sliders with a live preview) and "Set X-Y-Z Zoom factors".
 #include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "slices/slice_drawing.h"
@@ -11,6 +13,7 @@ namespace sulcan {
 
 namespace msg::view {
 inline constexpr const char* kGreyscaleTitle = "Set Display Parameters";
+inline constexpr const char* kAutoGreyscale = "Auto";
 inline constexpr const char* kZoomTitle = "Set X-Y-Z Zoom factors";
 }  // namespace msg::view
 
@@ -29,7 +32,8 @@ std::string TenthsText(int value);
 // the values at once; Cancel puts the table back as it was.
 class GreyscaleDialogModel {
   public:
-    explicit GreyscaleDialogModel(SliceDrawing& drawing);
+    // `anatomy` is what "Auto" fits the greyscale to.
+    explicit GreyscaleDialogModel(SliceDrawing& drawing, std::span<const uint8_t> anatomy = {});
     const GreyRegistryValues& values() const { return values_; }
     // Clamped to the slider's range; rebuilds the table.
     void SetBrightness(int value);
@@ -37,6 +41,8 @@ class GreyscaleDialogModel {
     void SetGamma(int value);
     void Linear();  // 64, 43, 12
     void Flat();    // 27, 13, 10
+    // The values that spread the anatomy's voxels from black to white (FitGreyToAnatomy).
+    void Auto();
     // The values to write to the registry; the table is built from them.
     GreyRegistryValues Accept();
     void Cancel();
@@ -44,6 +50,7 @@ class GreyscaleDialogModel {
   private:
     void Apply();
     SliceDrawing& drawing_;
+    std::span<const uint8_t> anatomy_;
     GreyParameters before_;
     GreyRegistryValues values_;
 };

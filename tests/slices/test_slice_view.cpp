@@ -505,5 +505,122 @@ TEST_F(ViewFixture, CaptureShowsCrossbarsOnlyWhenSwitchedOn) {
     EXPECT_EQ(v.picture()->PixelAt(8, 0), grey);
 }
 
+// ---------------------------------------------------------------- direction letters
+
+// The document's anatomy as an import with a sidecar, its orientation known or not.
+void Import(CSulcanDoc& doc, bool orientationKnown) {
+    ScanGeometry g;
+    g.orientationFrom = orientationKnown ? "sform" : "none";
+    g.anatomyDims = {doc.dims().x, doc.dims().y, doc.dims().z};
+    doc.InstallAnatomy(doc.anatomy(), doc.dims(), g);
+}
+
+std::string Letters(const std::vector<DirectionLetterPlace>& places) {
+    std::string letters;
+    for (const DirectionLetterPlace& p : places) letters += p.letter;
+    return letters;
+}
+
+constexpr Size kLetterBox{10, 14};
+
+TEST_F(ViewFixture, DirectionLettersOnlyWhereTheHeadsOrientationIsKnown) {
+    SliceViewModel& v = AddView();
+    v.SetZoom(8, 8, 8);
+    EXPECT_FALSE(v.DirectionLettersShown());
+    EXPECT_TRUE(v.DirectionLetters(kLetterBox).empty());
+    Import(doc, false);
+    EXPECT_FALSE(v.DirectionLettersShown());
+    EXPECT_TRUE(v.DirectionLetters(kLetterBox).empty());
+    Import(doc, true);
+    // left, right, top, bottom
+    const struct {
+        int orientation;
+        const char* letters;
+    } cases[] = {{Axial, "RLAP"}, {Coronal, "RLSI"}, {Sagittal, "APSI"}};
+    for (const auto& c : cases) {
+        v.SetOrientation(c.orientation);
+        ASSERT_TRUE(v.DirectionLettersShown()) << c.letters;
+        EXPECT_EQ(Letters(v.DirectionLetters(kLetterBox)), c.letters);
+    }
+}
+
+// Each letter sits at the middle of its edge of the part of the picture on screen, and moves
+// off any crossbar or VOI line it would cover.
+TEST_F(ViewFixture, DirectionLettersSitAtTheEdgesOffTheLines) {
+    Import(doc, true);
+    SliceViewModel& v = AddView();  // point (8, 6, 4), VOI the whole volume
+    const struct {
+        const char* what;
+        int orientation, zoom;
+        Size client;
+        ScrollPosition scroll;
+        bool position, voi;
+    } cases[] = {
+        {"no lines", Coronal, 8, {200, 160}, {0, 0}, false, false},  // 64 x 96 picture
+        {"crossbars through the middles", Sagittal, 8, {200, 160}, {0, 0}, true, false},
+        {"VOI lines along the edges", Axial, 8, {200, 160}, {0, 0}, true, true},
+        {"scrolled, crossbars near the far edges", Sagittal, 20, {150, 100}, {30, 40}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        v.SetOrientation(c.orientation);
+        v.SetZoom(c.zoom, c.zoom, c.zoom);
+        host().client = c.client;
+        host().scroll = c.scroll;
+        if (v.Switch(ViewSwitch::PositionCrossbars) != c.position)
+            v.ToggleSwitch(ViewSwitch::PositionCrossbars);
+        if (v.Switch(ViewSwitch::VoiCrossbars) != c.voi) v.ToggleSwitch(ViewSwitch::VoiCrossbars);
+
+        const Size zoomed = v.ZoomedSize();
+        const Rect shown{0, 0, std::min(c.client.width, zoomed.width - c.scroll.x),
+                         std::min(c.client.height, zoomed.height - c.scroll.y)};
+        // Client pixels of the lines shown: [from, to) across each.
+        std::vector<std::pair<int, int>> columns, rows;
+        const auto& p = v.point();
+        const PicturePoint at = PicturePointOf(c.orientation, p[0], p[1], p[2]);
+        const PictureBox voi = PictureBoxOf(c.orientation, v.voi());
+        auto column = [&](int i) {
+            columns.emplace_back(i * c.zoom - c.scroll.x, (i + 1) * c.zoom - c.scroll.x);
+        };
+        auto row = [&](int i) {
+            rows.emplace_back(i * c.zoom - c.scroll.y, (i + 1) * c.zoom - c.scroll.y);
+        };
+        if (c.position) column(at.column), row(at.row);
+        if (c.voi) column(voi.columnMin), column(voi.columnMax), row(voi.rowMin), row(voi.rowMax);
+
+        const std::vector<DirectionLetterPlace> places = v.DirectionLetters(kLetterBox);
+        ASSERT_EQ(places.size(), 4u);
+        for (const DirectionLetterPlace& place : places) {
+            SCOPED_TRACE(place.letter);
+            const Rect& b = place.box;
+            EXPECT_EQ(b.width(), kLetterBox.width);
+            EXPECT_EQ(b.height(), kLetterBox.height);
+            EXPECT_TRUE(b.left >= shown.left && b.right <= shown.right && b.top >= shown.top &&
+                        b.bottom <= shown.bottom);
+            for (const auto& [from, to] : columns) EXPECT_FALSE(b.left < to && from < b.right);
+            for (const auto& [from, to] : rows) EXPECT_FALSE(b.top < to && from < b.bottom);
+        }
+        // Near their edges: within a quarter of the picture of it, and of its middle.
+        const Rect &left = places[0].box, &right = places[1].box, &top = places[2].box,
+                   &bottom = places[3].box;
+        EXPECT_LE(left.left - shown.left, shown.width() / 4 + 4);
+        EXPECT_LE(shown.right - right.right, shown.width() / 4 + 4);
+        EXPECT_LE(top.top - shown.top, shown.height() / 4 + 4);
+        EXPECT_LE(shown.bottom - bottom.bottom, shown.height() / 4 + 4);
+        EXPECT_NEAR(left.top + left.bottom, shown.height(), shown.height() / 2);
+        EXPECT_NEAR(top.left + top.right, shown.width(), shown.width() / 2);
+        if (!c.position && !c.voi) {
+            // exactly centred, 4 pixels in from the edge
+            EXPECT_EQ(left, (Rect{4, 41, 14, 55}));
+            EXPECT_EQ(right, (Rect{50, 41, 60, 55}));
+            EXPECT_EQ(top, (Rect{27, 4, 37, 18}));
+            EXPECT_EQ(bottom, (Rect{27, 78, 37, 92}));
+        }
+    }
+    // No room for them in a small window.
+    host().client = {30, 40};
+    EXPECT_TRUE(v.DirectionLetters(kLetterBox).empty());
+}
+
 }  // namespace
 }  // namespace sulcan

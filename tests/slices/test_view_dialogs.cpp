@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "slices/grey_fit.h"
 #include "slices/slice_drawing.h"
 #include "slices/view_dialogs.h"
 #include "slices/view_frames.h"
@@ -123,6 +124,22 @@ TEST_F(GreyscaleDialog, LinearAndFlatPresets) {
     ExpectDrawingShows({27, 13, 10});
     model.Linear();
     EXPECT_EQ(model.values(), (GreyRegistryValues{64, 43, 12}));
+    ExpectDrawingShows({64, 43, 12});
+}
+
+// "Auto" fits the anatomy the dialog was given; the sliders still move from there and Cancel
+// still goes back.
+TEST_F(GreyscaleDialog, AutoFitsTheAnatomyAndLeavesTheSlidersFree) {
+    std::vector<uint8_t> anatomy(1000, 0);
+    for (size_t i = 0; i < 500; ++i) anatomy[i] = uint8_t(100 + i % 100);  // 100..199
+    GreyscaleDialogModel model(drawing, anatomy);
+    model.Auto();
+    const GreyRegistryValues fitted = FitGreyToWindow({100, 198});
+    EXPECT_EQ(model.values(), fitted);
+    ExpectDrawingShows(fitted);
+    model.SetGamma(20);
+    EXPECT_EQ(model.Accept(), (GreyRegistryValues{fitted.brightness, fitted.contrast, 20}));
+    model.Cancel();
     ExpectDrawingShows({64, 43, 12});
 }
 
