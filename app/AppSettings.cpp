@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/text.h"
+#include "slices/grey_fit.h"
 
 namespace sulcan {
 
@@ -178,6 +179,14 @@ void AppSettings::WriteGrey(const GreyRegistryValues& values) {
     WriteInt(kContrast, values.contrast);
     WriteInt(kGamma, values.gamma);
     drawing_.SetGrey(GreyParametersFromRegistry(values));
+}
+
+void AppSettings::StartProjectGrey(const CSulcanDoc& doc, bool newProject) {
+    if (newProject && doc.scanGeometry())
+        drawing_.SetGrey(GreyParametersFromRegistry(
+            FitGreyToAnatomy(doc.anatomy().data(), doc.anatomy().size())));
+    else
+        ReadGrey();
 }
 
 ClassifyDialogOptions AppSettings::ReadClassifyOptions() const {

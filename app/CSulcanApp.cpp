@@ -23,6 +23,9 @@ ProjectSession& CSulcanApp::StartSession(Ui& ui, ProjectHost& host) {
             return ToDisplayPixel(rgb, settings_.drawing().format());
         });
     };
+    session_->startGreyscale = [this](const CSulcanDoc& doc, bool created) {
+        settings_.StartProjectGrey(doc, created);
+    };
     return *session_;
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/CSulcanApp.h"
 #include "app/ProjectSession.h"
 #include "app/project_messages.h"
 #include "platform/MemoryProfile.h"
@@ -14,11 +15,13 @@
 #include "segment/gray_grower.h"
 #include "segment/grown_gray.h"
 #include "segment/messages.h"
+#include "slices/grey_fit.h"
 #include "volume/anatomy_file.h"
 #include "volume/phantom.h"
 #include "volume/class_commands.h"
 #include "volume/messages.h"
 #include "volume/recovery.h"
+#include "volume/scan_sidecar.h"
 
 namespace sulcan {
 namespace {
@@ -388,6 +391,58 @@ TEST_F(ProjectSessionTest, ExitWritesTheOpenProject) {
     session.LoadProject(MakeProjectOnDisk(false));
     EXPECT_TRUE(session.Exit());
     EXPECT_EQ(profile.GetString("Settings", "OpenProject", ""), dir / "p.qxp");
+}
+
+// A new project on an imported anatomy starts with the greyscale fitted to its voxels. A
+// project on an anatomy of our own, and any loaded project, start with the stored greyscale,
+// which the fit never overwrites.
+TEST(ProjectGreyscale, OnlyANewProjectOnAnImportStartsFittedToIt) {
+    TempDir dir;
+    MemoryProfile profile;
+    const GreyRegistryValues stored{50, 40, 15};
+    profile.SetInt(kSettingsSection, setting::kBrightness, stored.brightness);
+    profile.SetInt(kSettingsSection, setting::kContrast, stored.contrast);
+    profile.SetInt(kSettingsSection, setting::kGamma, stored.gamma);
+    CSulcanApp app({}, profile);
+    testing::ScriptedUi ui;
+    FakeHost host;
+    ProjectSession& session = app.StartSession(ui, host);
+
+    const VolumeDims dims{6, 5, 4};
+    std::vector<uint8_t> anatomy(dims.voxels());
+    for (size_t i = 0; i < anatomy.size(); ++i) anatomy[i] = uint8_t(100 + i % 50);
+    for (const char* name : {"scan.dat", "own.dat"})
+        WriteAnatomyFile(dir / name, anatomy.data(), dims, VoiBox::Whole(dims));
+    ScanGeometry g;
+    g.orientationFrom = "sform";
+    g.anatomyDims = g.source.dims = {dims.x, dims.y, dims.z};
+    ASSERT_TRUE(WriteScanSidecar(dir / "scan.dat", g));
+    const GreyParameters fitted =
+        GreyParametersFromRegistry(FitGreyToAnatomy(anatomy.data(), anatomy.size()));
+    ASSERT_NE(fitted, GreyParametersFromRegistry(stored));
+    auto grey = [&] { return app.settings().drawing().greyParameters(); };
+
+    ui.ChooseFileAs(dir / "scan.qxp");
+    session.NewProject(dir / "scan.dat");
+    ASSERT_NE(session.project(), nullptr);
+    EXPECT_EQ(grey(), fitted);
+    ui.Expect(msg::kSaveProjectSettings, Answer::Yes);
+    ASSERT_EQ(session.CloseProject(false), 1);
+    EXPECT_EQ(grey(), fitted);  // until the next project
+
+    ui.ChooseFileAs(dir / "own.qxp");
+    session.NewProject(dir / "own.dat");
+    ASSERT_NE(session.project(), nullptr);
+    EXPECT_EQ(grey(), GreyParametersFromRegistry(stored));
+    ui.Expect(msg::kSaveProjectSettings, Answer::No);
+    ASSERT_EQ(session.CloseProject(false), 1);
+
+    ASSERT_TRUE(std::filesystem::exists(dir / "scan.qxp"));
+    session.LoadProject(dir / "scan.qxp");
+    ASSERT_NE(session.project(), nullptr);
+    EXPECT_EQ(grey(), GreyParametersFromRegistry(stored));
+    EXPECT_EQ(profile.GetInt(kSettingsSection, setting::kBrightness, 0), stored.brightness);
+    EXPECT_EQ(profile.GetInt(kSettingsSection, setting::kGamma, 0), stored.gamma);
 }
 
 TEST(ShortenFromLeft, DropsLeadingCharactersBehindAnEllipsis) {
