@@ -41,6 +41,11 @@ for threads in (1, 0):
     for slow in (0, 1):
         PAIRS[f"BM_ClassifyApply/threads:{threads}/slow:{slow}/iterations:1/real_time"] = (
             ["BM_ClassifyTrafficFloor"], VOXELS)
+# scans of other tools: import (read, window, permutation) and label export of gzipped int16
+# T1s at 1 mm and 0.5 mm, against nibabel and numpy doing the same
+for resolution, voxels in (("1mm", 181 * 217 * 181), ("05mm", 362 * 434 * 362)):
+    for step in ("import", "export"):
+        PAIRS[f"sulcan_{step}_{resolution}"] = ([f"nibabel_{step}_{resolution}"], voxels)
 # extension modules, timed from the interpreter: items are sample points (None: the count the
 # measurement reports as "samples")
 PAIRS["mex_volWarpSample_first"] = (["scipy_map_coordinates"], 10 ** 6)

@@ -201,15 +201,16 @@ void ConvertValues(const nifti_image& nim, const void* raw, int64_t n, float* ou
     }
 }
 
-// An uncompressed image file shorter than the volume asked for is refused before its memory
-// is taken; a compressed one shows its length only while it is read.
+// An image file too short for the volume asked for is refused before its memory is taken.
+// A compressed file cannot be longer than about 1032 times its size unpacked (deflate's limit).
 bool ImageFileLongEnough(const nifti_image& nim, int volume) {
-    if (!nim.iname || nifti_is_gzfile(nim.iname)) return true;
+    if (!nim.iname) return true;
     std::error_code ec;
     const auto size = std::filesystem::file_size(nim.iname, ec);
     if (ec) return true;  // the read itself reports it
-    const int64_t bytes = nim.nx * nim.ny * nim.nz * int64_t(nim.nbyper);
-    return nim.iname_offset >= 0 && int64_t(size) >= nim.iname_offset + bytes * (volume + 1);
+    const int64_t needed = nim.iname_offset + nim.nx * nim.ny * nim.nz * int64_t(nim.nbyper) * (volume + 1);
+    if (nifti_is_gzfile(nim.iname)) return int64_t(size) * 1032 + 1024 >= needed;
+    return nim.iname_offset >= 0 && int64_t(size) >= needed;
 }
 
 struct BrickList {

@@ -12,6 +12,7 @@
 
 #include "platform/byte_io.h"
 #include "platform/format.h"
+#include "scan/strided_copy.h"
 #include "volume/file_error.h"
 
 namespace sulcan {
@@ -55,19 +56,15 @@ std::vector<T> Unpermute(const std::vector<T>& values, const VolumeDims& dims,
     const auto& src = g.source.dims;
     const int64_t anatomyStride[3] = {1, dims.x, int64_t(dims.x) * dims.y};
     const int64_t anatomyDims[3] = {dims.x, dims.y, dims.z};
-    int64_t step[3] = {0, 0, 0}, base = 0;
+    std::array<int64_t, 3> step = {0, 0, 0};
+    int64_t base = 0;
     for (int a = 0; a < 3; ++a) {
         const int s = g.mapping.source[a];
         step[s] = g.mapping.flip[a] ? -anatomyStride[a] : anatomyStride[a];
         if (g.mapping.flip[a]) base += (anatomyDims[a] - 1) * anatomyStride[a];
     }
     std::vector<T> out(size_t(src[0] * src[1] * src[2]));
-    size_t i = 0;
-    for (int64_t k = 0; k < src[2]; ++k)
-        for (int64_t j = 0; j < src[1]; ++j) {
-            const T* row = values.data() + base + j * step[1] + k * step[2];
-            for (int64_t x = 0; x < src[0]; ++x) out[i++] = row[x * step[0]];
-        }
+    StridedCopy(values.data(), base, step, out.data(), src);
     return out;
 }
 
@@ -157,7 +154,9 @@ NiftiWriteResult WriteVolume(const std::string& path, const void* data, int data
     if (nifti_set_filenames(nim.get(), part.c_str(), 0, 1) != 0) return {NiftiWriteStatus::BadName};
     nim->data = const_cast<void*>(data);
     errno = 0;
-    znzFile fp = nifti_image_write_hdr_img(nim.get(), 3, "wb");  // 3: write the data, keep open
+    // 3: write the data and keep the file open for a checked close. Gzip level 1, as nibabel
+    // writes: labels shrink about as well, at a fraction of the time.
+    znzFile fp = nifti_image_write_hdr_img(nim.get(), 3, EndsWith(path, ".gz") ? "wb1" : "wb");
     const int openErrno = errno;
     bool ok = fp != nullptr;
     if (fp && Xznzclose(&fp) != 0) ok = false;

@@ -7,6 +7,7 @@
 
 #include "platform/format.h"
 #include "scan/dicom_series.h"
+#include "scan/strided_copy.h"
 #include "volume/file_error.h"
 
 namespace sulcan {
@@ -17,11 +18,56 @@ namespace {
 // resampling (the pictures are then tilted against the anatomical planes).
 constexpr double kNoticeableObliquity = 5.0;
 
-double Percentile(std::vector<float>& values, double percent) {
-    const size_t k = size_t(std::llround(percent / 100.0 * double(values.size() - 1)));
-    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(k), values.end());
-    return values[k];
+size_t RankOf(double percent, size_t n) {
+    return size_t(std::llround(percent / 100.0 * double(n - 1)));
 }
+
+// Whole-number values in a modest range (every integer scan without fractional scaling) are
+// counted; the percentiles are then exact without sorting anything.
+constexpr double kMaxCountedRange = 1 << 22;
+
+std::array<double, 2> CountedPercentiles(const std::vector<float>& values, size_t n, double lo,
+                                         double hi) {
+    std::vector<uint32_t> counts(size_t(hi - lo) + 1, 0);
+    for (float v : values)
+        if (v != 0) ++counts[size_t(double(v) - lo)];
+    const size_t ranks[2] = {RankOf(kWindowLowPercentile, n), RankOf(kWindowHighPercentile, n)};
+    std::array<double, 2> out = {lo, hi};
+    size_t seen = 0;
+    int found = 0;
+    for (size_t i = 0; i < counts.size() && found < 2; ++i) {
+        seen += counts[i];
+        while (found < 2 && seen > ranks[found]) out[size_t(found++)] = lo + double(i);
+    }
+    return out;
+}
+
+std::array<double, 2> SortedPercentiles(const std::vector<float>& values, size_t n) {
+    std::vector<float> nonZero;
+    nonZero.reserve(n);
+    for (float v : values)
+        if (v != 0) nonZero.push_back(v);
+    std::array<double, 2> out;
+    const double percents[2] = {kWindowLowPercentile, kWindowHighPercentile};
+    for (int i = 0; i < 2; ++i) {
+        const auto k = std::ptrdiff_t(RankOf(percents[i], n));
+        std::nth_element(nonZero.begin(), nonZero.begin() + k, nonZero.end());
+        out[size_t(i)] = nonZero[size_t(k)];
+    }
+    return out;
+}
+
+// Maps source intensities onto bytes: lo -> 0, hi -> 255.
+struct ByteWindow {
+    double lo, scale;
+    ByteWindow(double low, double high) : lo(low), scale(255.0 / (high - low)) {}
+    uint8_t operator()(float value) const {
+        const double t = (double(value) - lo) * scale;
+        if (!(t > 0)) return 0;  // NaN too
+        if (t >= 255) return 255;
+        return uint8_t(t + 0.5);
+    }
+};
 
 struct Grid {
     std::array<int64_t, 3> dims;
@@ -84,35 +130,33 @@ void FillResampled(const NiftiScan& scan, const Grid& g, const std::array<double
     Affine worldToSource;
     Invert(scan.voxelToWorld, worldToSource);  // checked usable by the reader
     const Affine anatomyToSource = worldToSource * g.voxelToWorld;
+    const ByteWindow toByte(window[0], window[1]);
     size_t i = 0;
     for (int64_t z = 0; z < g.dims[2]; ++z)
         for (int64_t y = 0; y < g.dims[1]; ++y)
             for (int64_t x = 0; x < g.dims[0]; ++x) {
                 const auto p = anatomyToSource.Apply(double(x), double(y), double(z));
-                out[i++] = WindowedByte(Trilinear(scan, p[0], p[1], p[2]), window[0], window[1]);
+                out[i++] = toByte(Trilinear(scan, p[0], p[1], p[2]));
             }
 }
 
-// The permuted copy: anatomy voxel (x, y, z) takes source voxel mapping.SourceVoxel(x, y, z),
-// walked with signed strides so no index is computed twice.
+// The permuted copy: anatomy voxel (x, y, z) takes source voxel mapping.SourceVoxel(x, y, z).
+// The window is applied in the source's order first, so the permutation moves bytes.
 void FillPermuted(const NiftiScan& scan, const AxisMapping& mapping,
                   const std::array<int64_t, 3>& dims, const std::array<double, 2>& window,
                   std::vector<uint8_t>& out) {
+    std::vector<uint8_t> bytes(scan.values.size());
+    const ByteWindow toByte(window[0], window[1]);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = toByte(scan.values[i]);
     const int64_t sourceStride[3] = {1, scan.dims[0], scan.dims[0] * scan.dims[1]};
-    int64_t step[3], base = 0;
+    std::array<int64_t, 3> step;
+    int64_t base = 0;
     for (int a = 0; a < 3; ++a) {
         const int s = mapping.source[a];
         step[a] = mapping.flip[a] ? -sourceStride[s] : sourceStride[s];
         if (mapping.flip[a]) base += (scan.dims[s] - 1) * sourceStride[s];
     }
-    const float* values = scan.values.data();
-    const double lo = window[0], hi = window[1];
-    size_t i = 0;
-    for (int64_t z = 0; z < dims[2]; ++z)
-        for (int64_t y = 0; y < dims[1]; ++y) {
-            const float* row = values + base + y * step[1] + z * step[2];
-            for (int64_t x = 0; x < dims[0]; ++x) out[i++] = WindowedByte(row[x * step[0]], lo, hi);
-        }
+    StridedCopy(bytes.data(), base, step, out.data(), dims);
 }
 
 bool FitsAnatomy(const std::array<int64_t, 3>& dims) {
@@ -148,22 +192,24 @@ void DescribeImport(const NiftiScan& scan, const ImportedScan& out, std::vector<
 }  // namespace
 
 std::array<double, 2> RobustWindow(const std::vector<float>& values) {
-    std::vector<float> nonZero;
-    nonZero.reserve(values.size() / 2);
-    for (float v : values)
-        if (v != 0) nonZero.push_back(v);
-    if (nonZero.empty()) return {0, 1};
-    const double lo = Percentile(nonZero, kWindowLowPercentile);
-    const double hi = Percentile(nonZero, kWindowHighPercentile);
-    return {lo, hi > lo ? hi : lo + 1};
+    size_t n = 0;
+    float lo = 0, hi = 0;
+    bool whole = true;
+    for (float v : values) {
+        if (v == 0) continue;
+        lo = n == 0 ? v : std::min(lo, v);
+        hi = n == 0 ? v : std::max(hi, v);
+        whole = whole && v == std::nearbyint(v);
+        ++n;
+    }
+    if (n == 0) return {0, 1};
+    const auto w = whole && double(hi) - double(lo) < kMaxCountedRange
+                       ? CountedPercentiles(values, n, lo, hi)
+                       : SortedPercentiles(values, n);
+    return {w[0], w[1] > w[0] ? w[1] : w[0] + 1};
 }
 
-uint8_t WindowedByte(float value, double lo, double hi) {
-    const double t = (double(value) - lo) / (hi - lo) * 255.0;
-    if (!(t > 0)) return 0;  // NaN too
-    if (t >= 255) return 255;
-    return uint8_t(t + 0.5);
-}
+uint8_t WindowedByte(float value, double lo, double hi) { return ByteWindow(lo, hi)(value); }
 
 ImportResult ImportScan(const NiftiScan& scan, const ImportOptions& options, ImportedScan& out) {
     const std::array<double, 2> window = options.window ? *options.window : RobustWindow(scan.values);
