@@ -33,6 +33,7 @@
 #include "slices/qt/CToolPanel.h"
 #include "slices/qt/view_dialogs_qt.h"
 #include "slices/view_frames.h"
+#include "slices/world_status.h"
 #include "viewer3d/messages.h"
 #include "viewer3d/qt/C3DFrame.h"
 #include "viewer3d/qt/C3DView.h"
@@ -256,11 +257,16 @@ void CMainFrame::BuildToolBar() {
 void CMainFrame::BuildStatusBar() {
     cursorPane_ = new QLabel(this);
     voiPane_ = new QLabel(this);
+    worldPane_ = new QLabel(this);
+    worldPane_->setObjectName("worldPane");
     const QFontMetrics m(statusBar()->font());
     cursorPane_->setMinimumWidth(m.horizontalAdvance(kCursorPaneSample) + 8);
     voiPane_->setMinimumWidth(m.horizontalAdvance(kVoiPaneSample) + 8);
+    worldPane_->setMinimumWidth(m.horizontalAdvance(msg::status::kWorldPaneSample) + 8);
     statusBar()->addPermanentWidget(cursorPane_);
+    statusBar()->addPermanentWidget(worldPane_);
     statusBar()->addPermanentWidget(voiPane_);
+    worldPane_->hide();
     statusBar()->showMessage("Ready");
     statusBar()->setVisible(app_.profile().GetInt(kSettingsSection, kStatusBarValue, 1) != 0);
 }
@@ -450,7 +456,7 @@ void CMainFrame::VisualisationSheet(CSulcanDoc& doc) {
 
 void CMainFrame::GreyscaleDialog(SliceViewModel& view) {
     SliceDrawing& drawing = app_.settings().drawing();
-    GreyscaleDialogModel model(drawing);
+    GreyscaleDialogModel model(drawing, view.doc().anatomy());
     CGreyscaleDialog dialog(this, model, drawing.palette(), [&view, &drawing] {
         const auto& p = view.point();
         return BuildGreyPreview(SliceSourceOf(view.doc()), view.orientation(), view.slice(),
@@ -611,10 +617,16 @@ ProjectWindows CMainFrame::CollectWindows() {
 void CMainFrame::ClearStatusPanes() {
     cursorPane_->clear();
     voiPane_->clear();
+    worldPane_->clear();
+    worldPane_->hide();
 }
 
 void CMainFrame::ShowCursorStatus(const std::string& text) {
     cursorPane_->setText(Q(text));
+    const CSulcanDoc* doc = session_.project();
+    const std::string world = doc ? WorldCursorStatus(*doc) : std::string();
+    worldPane_->setText(Q(world));
+    worldPane_->setVisible(!world.empty());
 }
 void CMainFrame::ShowVoiStatus(const std::string& text) {
     voiPane_->setText(Q(text));

@@ -149,6 +149,9 @@ class CMainFrame : public QMainWindow,
     QToolBar* toolBar_ = nullptr;
     QLabel* cursorPane_;
     QLabel* voiPane_;
+    // Beside the cursor pane: the current point in the scanner's world, shown only for an
+    // imported anatomy whose orientation is known.
+    QLabel* worldPane_;
     bool closingProject_ = false;
     bool placed_ = false;
     bool updateScheduled_ = false;

@@ -3,6 +3,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QStyle>
 #include <optional>
@@ -151,6 +152,36 @@ void CSulcanView::paintEvent(QPaintEvent*) {
     if (bottom < area.height())
         painter.fillRect(0, bottom, std::min(right, area.width()), area.height() - bottom,
                          Qt::black);
+    PaintDirectionLetters(painter);
+}
+
+// Light letters with a dark outline read on any grey and on the overlay colours.
+void CSulcanView::PaintDirectionLetters(QPainter& painter) {
+    if (!model_.DirectionLettersShown()) return;
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(kLetterPixels);
+    const QFontMetrics metrics(font);
+    // The ink of the widest capital and its outline.
+    const QRect widest = metrics.tightBoundingRect("M");
+    const Size box{widest.width() + 4, widest.height() + 4};
+    const std::vector<DirectionLetterPlace> places = model_.DirectionLetters(box);
+    if (places.empty()) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const DirectionLetterPlace& place : places) {
+        const QString letter(QChar::fromLatin1(place.letter));
+        // The ink centred in the box (the ink's rectangle is relative to the baseline).
+        const QRectF ink = metrics.tightBoundingRect(letter);
+        const QRectF r(place.box.left, place.box.top, place.box.width(), place.box.height());
+        const QPointF origin = r.center() - ink.center();
+        QPainterPath path;
+        path.addText(origin, font, letter);
+        painter.strokePath(
+            path, QPen(QColor(0, 0, 0, 220), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.fillPath(path, QColor(255, 255, 255));
+    }
+    painter.restore();
 }
 
 // ---------------------------------------------------------------- input

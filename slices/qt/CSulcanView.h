@@ -7,6 +7,8 @@
 
 #include "slices/SliceViewModel.h"
 
+class QPainter;
+
 namespace sulcan {
 
 class CSulcanView : public QAbstractScrollArea, public SliceViewHost {
@@ -48,7 +50,9 @@ class CSulcanView : public QAbstractScrollArea, public SliceViewHost {
     void focusOutEvent(QFocusEvent* event) override;
 
   private:
+    static constexpr int kLetterPixels = 14;  // height of the direction letters
     QSize Decoration() const;
+    void PaintDirectionLetters(QPainter& painter);
     void UpdateScrollRanges();
 
     SliceDrawing& drawing_;

@@ -53,8 +53,10 @@ CGreyscaleDialog::CGreyscaleDialog(QWidget* parent, GreyscaleDialogModel& model,
     auto* presets = new QHBoxLayout;
     auto* linear = new QPushButton("Linear");
     auto* flat = new QPushButton("Flat");
+    auto* fit = new QPushButton(msg::view::kAutoGreyscale);
     presets->addWidget(linear);
     presets->addWidget(flat);
+    presets->addWidget(fit);
     presets->addStretch();
     left->addLayout(presets);
     connect(linear, &QPushButton::clicked, this, [this] {
@@ -63,6 +65,10 @@ CGreyscaleDialog::CGreyscaleDialog(QWidget* parent, GreyscaleDialogModel& model,
     });
     connect(flat, &QPushButton::clicked, this, [this] {
         model_.Flat();
+        Show();
+    });
+    connect(fit, &QPushButton::clicked, this, [this] {
+        model_.Auto();
         Show();
     });
     outer->addWidget(OkCancel(this));

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -19,6 +20,7 @@
 #include "app/qt/CMainFrame.h"
 #include "platform/MemoryProfile.h"
 #include "platform/testing/ScriptedUi.h"
+#include "slices/grey_fit.h"
 #include "slices/image_export.h"
 #include "slices/qt/CChildFrame.h"
 #include "slices/qt/CSulcanView.h"
@@ -28,6 +30,7 @@
 #include "tests/support/temp_dir.h"
 #include "volume/anatomy_file.h"
 #include "volume/phantom.h"
+#include "volume/scan_sidecar.h"
 
 namespace sulcan {
 namespace {
@@ -36,14 +39,28 @@ constexpr int kSize = 64;
 constexpr int kZoom = 3;
 
 // A main frame with a phantom project open: its true labels installed, one view at zoom 3.
+// An imported phantom fills the whole range of values, as an import does, and has a sidecar
+// with 1 mm voxels whose centre voxel lies at the world's origin.
 class SliceViewsTest : public ::testing::Test {
   protected:
-    SliceViewsTest() : app({}, profile), frame(app, &ui) {
+    explicit SliceViewsTest(bool imported = false) : app({}, profile), frame(app, &ui) {
         PhantomOptions o;
         o.size = kSize;
+        if (imported) o.background = 4, o.csf = 80, o.gray = 150, o.white = 200;
         phantom = MakePhantom(o);
         WriteAnatomyFile(dir / "brain.dat", phantom.anatomy.data(), phantom.dims,
                          VoiBox::Whole(phantom.dims));
+        if (imported) {
+            ScanGeometry g;
+            g.orientationFrom = "sform";
+            g.anatomyDims = g.source.dims = {kSize, kSize, kSize};
+            // anatomy x posterior, y inferior, z left
+            double (&m)[4][4] = g.anatomyToWorld.m;
+            m[0][0] = 0, m[0][2] = -1, m[0][3] = kSize / 2;  // R
+            m[1][1] = 0, m[1][0] = -1, m[1][3] = kSize / 2;  // A
+            m[2][2] = 0, m[2][1] = -1, m[2][3] = kSize / 2;  // S
+            EXPECT_TRUE(WriteScanSidecar(dir / "brain.dat", g));
+        }
         frame.resize(1200, 900);
         frame.show();
         ui.ChooseFileAs(dir / "brain.qxp").ChooseFileAs(dir / "brain.dat");
@@ -100,6 +117,57 @@ class SliceViewsTest : public ::testing::Test {
     CMainFrame frame;
     Phantom phantom;
 };
+
+class ImportedSliceViewsTest : public SliceViewsTest {
+  protected:
+    ImportedSliceViewsTest() : SliceViewsTest(true) {}
+};
+
+// A new project on an imported anatomy starts with the greyscale fitted to it, each view writes
+// the directions at its edges, the status bar shows the point in the scanner's world, and the
+// greyscale dialog's "Auto" fits again after the sliders moved.
+TEST_F(ImportedSliceViewsTest, DirectionsWorldPositionAndFittedGreys) {
+    ASSERT_TRUE(doc().scanGeometry());
+    const GreyRegistryValues fitted =
+        FitGreyToAnatomy(phantom.anatomy.data(), phantom.anatomy.size());
+    EXPECT_EQ(app.settings().drawing().greyParameters(), GreyParametersFromRegistry(fitted));
+
+    auto* world = frame.findChild<QLabel*>("worldPane");
+    ASSERT_NE(world, nullptr);
+    EXPECT_TRUE(world->isVisible());
+    EXPECT_EQ(world->text(), "RAS (mm) = (0.0, 0.0, 0.0)");  // the centre voxel
+    doc().SetCursor(40, 20, 30, -1, false);
+    EXPECT_EQ(world->text(), "RAS (mm) = (2.0, -8.0, 12.0)");
+
+    // One view of each orientation, side by side.
+    Trigger("Ne&w Slice View");
+    Trigger("Ne&w Slice View");
+    ASSERT_EQ(Frames().size(), 3u);
+    const int orientations[] = {Sagittal, Axial, Coronal};
+    for (int i = 0; i < 3; ++i) {
+        View(i).model().SetOrientation(orientations[i]);
+        View(i).model().SetZoom(kZoom, kZoom, kZoom);
+        EXPECT_TRUE(View(i).model().DirectionLettersShown());
+        Frames()[i]->move(i * (kSize * kZoom + 20), 0);
+        Frames()[i]->toolFrame()->move(i * (kSize * kZoom + 20), kSize * kZoom + 40);
+    }
+    QApplication::processEvents();
+    testing::SaveScreenshot(&frame, "imported_anatomy_views");
+
+    testing::WhenModalShown([&](QWidget* w) {
+        auto* brightness = w->findChild<QSlider*>("Brightness");
+        brightness->setValue(90);
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            if (b->text() == "Auto") b->click();
+        EXPECT_EQ(brightness->value(), fitted.brightness);
+        EXPECT_EQ(w->findChild<QSlider*>("Contrast")->value(), fitted.contrast);
+        EXPECT_EQ(w->findChild<QSlider*>("Gamma")->value(), fitted.gamma);
+        testing::SaveScreenshot(w, "greyscale_dialog_auto");
+        qobject_cast<QDialog*>(w)->accept();
+    });
+    Trigger("Set &Greyscale");
+    EXPECT_EQ(profile.GetInt(kSettingsSection, setting::kBrightness, 0), fitted.brightness);
+}
 
 TEST_F(SliceViewsTest, OrientationCommandsSwitchTheViewAndShowTheirChecks) {
     Trigger("Show", "&White\tCtrl+W");
