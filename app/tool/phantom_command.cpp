@@ -100,7 +100,7 @@ int RunPhantom(const std::vector<std::string>& argv, Streams io) {
         error = "give exactly one output file";
     ScanGeometry oriented;
     if (error.empty() && args.Has("nifti") &&
-        !GeometryForOrientation(*args.Value("nifti"), {o.size, o.size, o.size},
+        !GeometryForOrientation(*args.Value("nifti"), {int(size), int(size), int(size)},
                                 {voxel[0], voxel[1], voxel[2]}, oriented))
         error = "--nifti must be an axis code such as RAS or LPI";
     if (!error.empty()) {

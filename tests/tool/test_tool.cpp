@@ -53,6 +53,18 @@ TEST(SulcanTool, PhantomWritesTheRequestedTopology) {
     EXPECT_EQ(t.handles(), 2);
 }
 
+// The NIfTI phantom's grid follows --size too (it was once laid out for the default size).
+TEST(SulcanTool, NiftiPhantomHasTheRequestedSize) {
+    TempDir dir;
+    ToolRun r = Tool({"phantom", "--size", "32", "--nifti", "LPI", dir / "p.nii.gz"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = Tool({"import", dir / "p.nii.gz", dir / "p.dat"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    AnatomyVolume anatomy;
+    ASSERT_EQ(ReadAnatomyFile(dir / "p.dat", anatomy), AnatomyReadStatus::Ok);
+    EXPECT_EQ(anatomy.dims, (VolumeDims{32, 32, 32}));
+}
+
 TEST(SulcanTool, InfoPrintsAnatomyAndProjectSettings) {
     TempDir dir;
     ASSERT_EQ(Tool({"phantom", "--size", "32", dir / "a.dat"}).code, 0);
