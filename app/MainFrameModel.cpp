@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "app/scan_file_commands.h"
 #include "segment/TopologyDialogModel.h"
 #include "segment/editing.h"
 #include "segment/gray_file.h"
@@ -108,6 +109,8 @@ bool MainFrameModel::Enabled(int id) const {
             return SaveClassificationEnabled(*doc);
         case kMainSaveSelectedGray:
             return SaveSelectedGrayEnabled(*doc);
+        case kMainExportGrayLayers:
+            return NiftiExportEnabled(*doc, NiftiExport::GrayLayers);
         case kMainSaveSliceTiff: {
             const ExportSource source = !window_.ActiveSliceView() ? ExportSource::None
                                         : window_.ToolWindowActive() ? ExportSource::ToolWindow
@@ -188,6 +191,9 @@ void MainFrameModel::RunProjectCommand(int id, CSulcanDoc* doc) {
         case kMainNewProject: session_.NewProject(); break;
         case kMainLoadProject: session_.LoadProject(); break;
         case kMainMakeAnatomy: window_.ImportSlicesDialog(); break;
+        case kMainImportScan:
+            ImportScanCommand(ui_, app_.settings().locations(), doc, &session_.saveFlags());
+            break;
         case kMainSaveSliceTiff: {
             SliceViewModel* view = window_.ActiveSliceView();
             SaveSliceAsTiffCommand([view] { return view->Capture(); }, ui_,
@@ -230,6 +236,15 @@ void MainFrameModel::RunDocumentCommand(int id, CSulcanDoc& doc) {
         case kMainSaveClassificationAs: SaveClassificationAsCommand(context); break;
         case kMainSaveSelectedGray:
             SaveSelectedGrayCommand(doc, ui_, app_.settings().locations(), window_.Runner());
+            break;
+        case kMainExportClassification:
+            ExportNiftiCommand(doc, ui_, app_.settings().locations(), NiftiExport::Classification);
+            break;
+        case kMainExportGrayLayers:
+            ExportNiftiCommand(doc, ui_, app_.settings().locations(), NiftiExport::GrayLayers);
+            break;
+        case kMainExportAnatomy:
+            ExportNiftiCommand(doc, ui_, app_.settings().locations(), NiftiExport::Anatomy);
             break;
         case kMainGrayLayers: window_.GrayLayersDialog(doc); break;
         case kMainThreshold: window_.ThresholdDialog(doc); break;
@@ -291,7 +306,7 @@ void MainFrameModel::RunViewCommand(int id, SliceViewModel& view) {
 void MainFrameModel::OpenFromCommandLine(const std::string& file) {
     if (IsProjectFile(file))
         session_.LoadProject(file);
-    else if (IsAnatomyFile(file))
+    else if (IsAnatomyFile(file) || IsScanFile(file))
         session_.NewProject(file);
 }
 

@@ -81,7 +81,7 @@ class MainFrameModel {
     bool Run(int id);
 
     // A file named on the command line: a project opens as a recent entry would, an anatomy
-    // starts "New project" on it; anything else is left alone.
+    // or a NIfTI scan starts "New project" on it; anything else is left alone.
     void OpenFromCommandLine(const std::string& file);
 
     // The window's clock, every half minute or so: while the classification has unsaved

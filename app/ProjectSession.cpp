@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "app/project_messages.h"
+#include "app/scan_file_commands.h"
+#include "app/scan_messages.h"
 #include "platform/paths.h"
 #include "project/project_file.h"
 #include "segment/grown_gray.h"
@@ -156,7 +158,7 @@ bool ProjectSession::ChooseNewProjectAnatomy() {
         return TakeNewProjectAnatomy(given);
     FileRequest r;
     r.title = msg::kSelectNewProjectAnatomy;
-    r.filter = msg::kAnatomyFilter;
+    r.filter = msg::scan::kAnatomyOrScanFilter;
     r.fileMustExist = true;
     r.initialPath = WithTrailingSlash(locations_.GetLocation(kLocationAnatomy, true));
     auto choice = ui_.ChooseFile(r);
@@ -168,7 +170,15 @@ bool ProjectSession::ChooseNewProjectAnatomy() {
     return TakeNewProjectAnatomy(choice->path);
 }
 
-bool ProjectSession::TakeNewProjectAnatomy(const std::string& path) {
+bool ProjectSession::TakeNewProjectAnatomy(const std::string& chosen) {
+    std::string path = chosen;
+    // A scan becomes an anatomy file of the project's first; its failures have been told.
+    if (IsScanToImport(chosen)) {
+        const std::optional<std::string> imported =
+            ImportScanForNewProject(ui_, locations_, chosen);
+        if (!imported) return false;
+        path = *imported;
+    }
     locations_.RecordLastLocation(kLocationAnatomy, path);
     if (LoadAnatomy(*doc_, ui_, path)) {
         doc_->settings().SetFileName(ProjectFile::Anatomy, path);

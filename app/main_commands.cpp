@@ -1,5 +1,6 @@
 #include "app/main_commands.h"
 
+#include "app/scan_messages.h"
 #include "app/vis_command.h"
 #include "segment/GrayLayersDialogModel.h"
 #include "segment/TopologyDialogModel.h"
@@ -27,10 +28,14 @@ const std::array<MainCommandInfo, kMainCommandEnd - 1> kMainCommands = {{
     {kMainLoadAnatomy, "L&oad anatomy", P, M, false, ""},
     {kMainSaveVoiAsAnatomy, "Save &VOI as anatomy", P, M, false, ""},
     {kMainMakeAnatomy, "&Make Anatomy from I-files", N, M, false, ""},
+    {kMainImportScan, msg::scan::kImportCommand, N, M, false, ""},
     {kMainLoadClassification, "Loa&d", P, M, false, ""},
     {kMainSaveClassification, "Sav&e", P, M, false, ""},
     {kMainSaveClassificationAs, "Save as...", P, M, false, ""},
     {kMainSaveSelectedGray, "Save selected &gray", P, M, false, ""},
+    {kMainExportClassification, msg::scan::kExportClassificationCommand, P, M, false, ""},
+    {kMainExportGrayLayers, msg::scan::kExportGrayLayersCommand, P, M, false, ""},
+    {kMainExportAnatomy, msg::scan::kExportAnatomyCommand, P, M, false, ""},
     {kMainSaveSliceTiff, msg::tiff::kCommand, N, M, false, ""},
     {kMainPreferences, "&Preferences", N, B, false, ""},
     {kMainFileLocations, "&File Locations", N, M, false, ""},
@@ -143,11 +148,14 @@ const std::vector<MenuNode>& MainMenuBar() {
              {Item(kMainNewProject), Item(kMainLoadProject), Item(kMainSaveProject),
               Item(kMainSaveProjectAs), Item(kMainCloseProject), Item(kMainListProjectFiles),
               Separator(),
-              Menu("Anatomy...",
-                   Items({kMainLoadAnatomy, kMainSaveVoiAsAnatomy, kMainMakeAnatomy})),
+              Menu("Anatomy...", Items({kMainLoadAnatomy, kMainSaveVoiAsAnatomy, kMainMakeAnatomy,
+                                        kMainImportScan})),
               Menu("Classification...", Items({kMainLoadClassification, kMainSaveClassification,
                                                 kMainSaveClassificationAs})),
-              Item(kMainSaveSelectedGray), Separator(), Item(kMainSaveSliceTiff), Separator(),
+              Item(kMainSaveSelectedGray),
+              Menu(msg::scan::kExportMenu, Items({kMainExportClassification,
+                                                  kMainExportGrayLayers, kMainExportAnatomy})),
+              Separator(), Item(kMainSaveSliceTiff), Separator(),
               Item(kMainPreferences), Item(kMainFileLocations), Separator(), Item(kMainRecent1),
               Item(kMainRecent2), Item(kMainRecent3), Item(kMainRecentNone), Separator(),
               Item(kMainExit)}),

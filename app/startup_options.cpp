@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/text.h"
+#include "scan/nifti_scan.h"
 
 namespace sulcan {
 
@@ -17,7 +18,7 @@ std::optional<int> IntIn(const std::string& text, int lo, int hi) {
 }
 
 bool IsFileToOpen(const std::string& a) {
-    return IsProjectFile(a) || IsAnatomyFile(a);
+    return IsProjectFile(a) || IsAnatomyFile(a) || IsScanFile(a);
 }
 
 bool IsOption(const std::string& a) {
@@ -43,6 +44,10 @@ bool IsProjectFile(const std::string& path) {
 
 bool IsAnatomyFile(const std::string& path) {
     return EndsWithNoCase(path, ".dat");
+}
+
+bool IsScanFile(const std::string& path) {
+    return IsNiftiName(path);
 }
 
 StartupOptions ParseStartupOptions(const std::vector<std::string>& args) {

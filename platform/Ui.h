@@ -62,6 +62,13 @@ public:
     virtual std::optional<Rgb> ChooseColour(Rgb initial) = 0;
     // Returns the index of the button pressed.
     virtual int Ask(const Question& question) = 0;
+    // One item of a list (the series of a DICOM folder): its index, nothing when cancelled.
+    // A Ui that cannot show a list cancels.
+    virtual std::optional<int> ChooseItem(const std::string& /*title*/,
+                                          const std::string& /*prompt*/,
+                                          const std::vector<std::string>& /*items*/) {
+        return std::nullopt;
+    }
 
     // The processing notice: a small window titled "Processing" shown while a long operation
     // runs on the user-interface thread. Shows nest; the window goes with the last hide.

@@ -96,22 +96,26 @@ void LoadAnatomyCommand(CommandContext& c) {
     auto choice = c.ui.ChooseFile(request);
     if (!choice) return;
     c.locations.RecordLastLocation(kLocationAnatomy, choice->path);
-    auto replacement = ReadAnatomyForReplace(c.doc, c.ui, choice->path);
+    ReplaceAnatomy(c, choice->path);
+}
+
+bool ReplaceAnatomy(CommandContext& c, const std::string& path) {
+    auto replacement = ReadAnatomyForReplace(c.doc, c.ui, path);
     if (!replacement) {
         if (!c.doc.suppressMessages()) c.ui.Message(msg::kUnableToLoadAnatomy);
-        return;
+        return false;
     }
     const bool newSize = replacement->resizeClassification || replacement->emptyClassification;
     if (newSize && (!OfferToSaveClassification(c, msg::kSaveClassBeforeAnatomy,
                                                 msg::kUnableToSaveContinue) ||
                     !ReplaceClassification(c, *replacement)))
-        return;
+        return false;
     const VolumeDims dims = replacement->volume.dims;
-    c.doc.InstallAnatomy(std::move(replacement->volume.data), dims,
-                         ScanGeometryOf(choice->path, dims));
-    c.doc.settings().SetFileName(ProjectFile::Anatomy, choice->path);
+    c.doc.InstallAnatomy(std::move(replacement->volume.data), dims, ScanGeometryOf(path, dims));
+    c.doc.settings().SetFileName(ProjectFile::Anatomy, path);
     ClampVoi(c.doc.voi(), dims.x, dims.y, dims.z);
     c.doc.NotifyDimensionsChanged();
+    return true;
 }
 
 void SaveVoiAsAnatomy(CSulcanDoc& doc, Ui& ui, const VoiBox& box, const std::string& path) {

@@ -24,6 +24,10 @@ std::optional<AnatomyReplacement> ReadAnatomyForReplace(CSulcanDoc& doc, Ui& ui,
 
 // The "L&oad anatomy" command.
 void LoadAnatomyCommand(CommandContext& c);
+// Its steps after the file chooser: the open anatomy replaced by the file's, with the questions
+// about the classification when the sizes differ. False when nothing changed (after the
+// message of a failure; quietly when the user cancelled).
+bool ReplaceAnatomy(CommandContext& c, const std::string& path);
 
 // Writes the anatomy inside the box as a new anatomy file, with the messages of a failure.
 void SaveVoiAsAnatomy(CSulcanDoc& doc, Ui& ui, const VoiBox& box, const std::string& path);

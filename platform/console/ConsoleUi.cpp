@@ -84,4 +84,20 @@ int ConsoleUi::Ask(const Question& question) {
                              Joined(question.buttons, "|") + "]");
 }
 
+std::optional<int> ConsoleUi::ChooseItem(const std::string& title, const std::string& prompt,
+                                         const std::vector<std::string>& items) {
+    std::string shown = title + ": " + prompt;
+    for (size_t i = 0; i < items.size(); ++i)
+        shown += "\n  " + std::to_string(i + 1) + "  " + items[i];
+    const std::string given = TakeAnswer(shown, {"N"});
+    if (given.empty()) return std::nullopt;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (given == std::to_string(i + 1) || given == items[i]) {
+            err_ << shown << "\n-> " << items[i] << "\n";
+            return int(i);
+        }
+    throw UnansweredQuestion(shown + "\n[\"" + given + "\" is not a number from 1 to " +
+                             std::to_string(items.size()) + "]");
+}
+
 }  // namespace sulcan

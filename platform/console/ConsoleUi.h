@@ -28,6 +28,9 @@ public:
                                             const std::string& initialFolder) override;
     std::optional<Rgb> ChooseColour(Rgb initial) override;
     int Ask(const Question& question) override;
+    // The answer is the item's number (from 1) or its text; an empty answer cancels.
+    std::optional<int> ChooseItem(const std::string& title, const std::string& prompt,
+                                  const std::vector<std::string>& items) override;
     void ShowProcessing(const std::string&, bool) override {}
     void HideProcessing() override {}
     void SetWaitCursor(bool) override {}

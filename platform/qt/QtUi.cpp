@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QInputDialog>
 #include <QLabel>
 #include <QScreen>
 #include <QMessageBox>
@@ -139,6 +140,21 @@ int QtUi::Ask(const Question& question) {
         for (size_t i = 0; i < buttons.size(); ++i)
             if (box.clickedButton() == buttons[i]) return int(i);
         return question.cancelButton >= 0 ? question.cancelButton : int(buttons.size()) - 1;
+    });
+}
+
+std::optional<int> QtUi::ChooseItem(const std::string& title, const std::string& prompt,
+                                    const std::vector<std::string>& items) {
+    return OnGuiThread([&]() -> std::optional<int> {
+        QStringList list;
+        for (const auto& item : items) list << Q(item);
+        bool ok = false;
+        const QString chosen =
+            QInputDialog::getItem(parent_, Q(title), Q(prompt), list, 0, false, &ok);
+        if (!ok) return std::nullopt;
+        const int index = int(list.indexOf(chosen));
+        if (index < 0) return std::nullopt;
+        return index;
     });
 }
 

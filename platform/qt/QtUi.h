@@ -20,6 +20,8 @@ public:
                                             const std::string& initialFolder) override;
     std::optional<Rgb> ChooseColour(Rgb initial) override;
     int Ask(const Question& question) override;
+    std::optional<int> ChooseItem(const std::string& title, const std::string& prompt,
+                                  const std::vector<std::string>& items) override;
     void ShowProcessing(const std::string& text, bool waitCursor) override;
     void HideProcessing() override;
     void SetWaitCursor(bool on) override;

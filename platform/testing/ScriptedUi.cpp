@@ -14,6 +14,7 @@ const char* KindName(Prompt::Kind k) {
         case Prompt::Kind::Folder: return "folder chooser";
         case Prompt::Kind::Colour: return "colour chooser";
         case Prompt::Kind::Question: return "question dialog";
+        case Prompt::Kind::List: return "list";
     }
     return "?";
 }
@@ -88,6 +89,17 @@ ScriptedUi& ScriptedUi::CancelColour() {
 ScriptedUi& ScriptedUi::Press(const std::string& button) {
     Step s(Prompt::Kind::Question);
     s.value = button;
+    return Queue(s);
+}
+
+ScriptedUi& ScriptedUi::ChooseItemAs(const std::string& item) {
+    Step s(Prompt::Kind::List);
+    s.value = item;
+    return Queue(s);
+}
+ScriptedUi& ScriptedUi::CancelItem() {
+    Step s(Prompt::Kind::List);
+    s.cancel = true;
     return Queue(s);
 }
 
@@ -187,6 +199,23 @@ int ScriptedUi::Ask(const Question& question) {
         return cancel;
     }
     return int(it - question.buttons.begin());
+}
+
+std::optional<int> ScriptedUi::ChooseItem(const std::string& title, const std::string& prompt,
+                                          const std::vector<std::string>& items) {
+    Prompt p;
+    p.kind = Prompt::Kind::List;
+    p.text = prompt;
+    p.caption = title;
+    p.items = items;
+    const Step* step = Next(p);
+    if (!step || step->cancel) return std::nullopt;
+    auto it = std::find(items.begin(), items.end(), step->value);
+    if (it == items.end()) {
+        ADD_FAILURE() << "list \"" << title << "\" has no item \"" << step->value << "\"";
+        return std::nullopt;
+    }
+    return int(it - items.begin());
 }
 
 void ScriptedUi::ShowProcessing(const std::string& text, bool /*waitCursor*/) {

@@ -12,14 +12,15 @@
 namespace sulcan::testing {
 
 struct Prompt {
-    enum class Kind { Message, File, Folder, Colour, Question };
+    enum class Kind { Message, File, Folder, Colour, Question, List };
     Kind kind = Kind::Message;
-    std::string text;     // message text; for a question its lines joined by "\n"
+    std::string text;     // message text; for a question its lines joined by "\n"; a list's prompt
     std::string caption;  // message caption, dialog title or question caption
     Buttons buttons = Buttons::Ok;
     Icon icon = Icon::None;
     FileRequest file;
     Question question;
+    std::vector<std::string> items;  // of a list
 };
 
 class ScriptedUi : public Ui {
@@ -40,6 +41,9 @@ public:
     ScriptedUi& CancelColour();
     // Queue the button (by caption) pressed in the next question dialog.
     ScriptedUi& Press(const std::string& button);
+    // Queue the item (by its text) chosen in the next list; CancelItem closes it.
+    ScriptedUi& ChooseItemAs(const std::string& item);
+    ScriptedUi& CancelItem();
 
     const std::vector<Prompt>& prompts() const { return prompts_; }
     // Texts of all prompts so far, in order.
@@ -53,6 +57,8 @@ public:
                                             const std::string& initialFolder) override;
     std::optional<Rgb> ChooseColour(Rgb initial) override;
     int Ask(const Question& question) override;
+    std::optional<int> ChooseItem(const std::string& title, const std::string& prompt,
+                                  const std::vector<std::string>& items) override;
     // Notices need no answer: they are recorded, and the nesting is checked.
     void ShowProcessing(const std::string& text, bool waitCursor) override;
     void HideProcessing() override;
@@ -69,7 +75,7 @@ private:
         std::string text, caption;
         Answer answer = Answer::Ok;
         bool cancel = false;    // a chooser closed without a choice
-        std::string value;      // file, folder or button caption
+        std::string value;      // file, folder, button caption or list item
         int filterIndex = 0;
         Rgb colour;
     };

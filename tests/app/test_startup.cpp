@@ -52,6 +52,8 @@ TEST(StartupOptions, FilesToOpenAndTheScreenshot) {
         {{"-zoom", "2", "brain.DAT"}, "brain.DAT", "", 1024, 768, false},
         {{"-mri", "/scans/a.dat"}, "", "", 1024, 768, false},  // an option's value
         {{"notes.txt"}, "", "", 1024, 768, false},
+        {{"-zoom", "2", "/scans/sub-01_T1w.nii.gz"}, "/scans/sub-01_T1w.nii.gz", "", 1024, 768,
+         false},
         {{"--screenshot", "o.png", "--size", "800x600", "p.qxp"}, "p.qxp", "o.png", 800, 600, false},
         {{"--screenshot", "o.png", "--size", "800"}, "", "o.png", 1024, 768, true},
         {{"--screenshot", "o.png", "--size", "20x600"}, "", "o.png", 1024, 768, true},

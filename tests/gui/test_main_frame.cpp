@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -14,14 +16,18 @@
 
 #include "app/project_messages.h"
 #include "app/qt/CMainFrame.h"
+#include "app/scan_messages.h"
 #include "platform/MemoryProfile.h"
+#include "platform/qt/QtUi.h"
 #include "platform/testing/ScriptedUi.h"
 #include "project/project_file.h"
+#include "scan/scan_export.h"
 #include "slices/qt/CChildFrame.h"
 #include "slices/qt/CToolFrame.h"
 #include "tests/gui/gui_support.h"
 #include "tests/support/temp_dir.h"
 #include "volume/anatomy_file.h"
+#include "volume/messages.h"
 #include "volume/phantom.h"
 
 namespace sulcan {
@@ -267,6 +273,55 @@ TEST_F(MainFrameTest, ScreenshotOfAProjectFromTheCommandLine) {
     EXPECT_EQ(code, 1);
     EXPECT_NE(err.find("could not open"), std::string::npos) << err;
     EXPECT_FALSE(QFile::exists(missing));
+}
+
+// A scan of another tool through File > "Anatomy..." > "Import NIfTI/DICOM..." into the open
+// project, and the labels back out through File > "Export".
+TEST_F(MainFrameTest, ImportAScanIntoTheProjectAndExportItsLabels) {
+    ui.ChooseFileAs(dir / "scan.qxp").ChooseFileAs(dir / "brain.dat");
+    Trigger("&New project");
+    ASSERT_NE(frame.session().project(), nullptr);
+    // A smaller phantom, as a scanner stores it: left to right, posterior to anterior, inferior
+    // to superior.
+    PhantomOptions o;
+    o.size = 48;
+    o.seed = 7;
+    const Phantom p = MakePhantom(o);
+    ScanGeometry ras;
+    ASSERT_TRUE(GeometryForOrientation("RAS", p.dims, {1, 1, 1}, ras));
+    const std::string scan = dir / "sub-01_T1w.nii.gz";
+    ASSERT_TRUE(ExportToNifti(scan, p.anatomy, p.dims, {&ras, {}, "", false}));
+    // Gray layers need grown gray matter.
+    EXPECT_FALSE(frame.Action(msg::scan::kExportGrayLayersCommand)->isEnabled());
+
+    ui.ChooseFileAs(scan)
+        .ChooseFileAs(dir / "sub-01_T1w.dat")
+        .Press(msg::kResizeClassification)
+        .Reply(Answer::Ok);
+    Trigger(msg::scan::kImportCommand);
+    const CSulcanDoc& doc = *frame.session().project();
+    EXPECT_EQ(doc.dims(), p.dims);
+    // The axes are the anatomy's again: each phantom value became one windowed value.
+    std::map<uint8_t, uint8_t> windowed;
+    for (size_t i = 0; i < p.anatomy.size(); ++i)
+        ASSERT_EQ(windowed.emplace(p.anatomy[i], doc.anatomy()[i]).first->second, doc.anatomy()[i])
+            << "voxel " << i;
+    ASSERT_TRUE(doc.scanGeometry());
+    QApplication::processEvents();
+    testing::SaveScreenshot(&frame, "main_window_imported_scan");
+    // The closing box as the user sees it, with the import's notes.
+    const testing::Prompt box = ui.prompts().back();
+    EXPECT_EQ(box.caption, msg::scan::kImportCaption);
+    CloseNextDialog("import_scan_message");
+    QtUi(&frame).Message(box.text, box.caption, box.buttons, box.icon);
+
+    ui.ChooseFileAs(dir / "labels").Reply(Answer::Ok);
+    Trigger(msg::scan::kExportClassificationCommand);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(dir / "labels.nii.gz")));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(dir / "labels.lut")));
+
+    ui.Expect(msg::kSaveProjectSettings, Answer::No);
+    frame.session().CloseProject(false);
 }
 
 }  // namespace

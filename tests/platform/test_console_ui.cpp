@@ -20,6 +20,20 @@ TEST(ConsoleUi, PrintsMessagesAndAnswersFromTheCommandLine) {
     EXPECT_NE(err.str().find("Sulcan: Save changes? -> Yes"), std::string::npos);
 }
 
+TEST(ConsoleUi, ListItemsAreChosenByNumberOrText) {
+    std::ostringstream err;
+    const std::vector<std::string> series = {"2: T1 (6x5x4)", "3: T2 (7x5x4)"};
+    ConsoleUi ui({"2", "2: T1 (6x5x4)", "", "4"}, err);
+    EXPECT_EQ(ui.ChooseItem("Series", "Which one?", series), 1);
+    EXPECT_EQ(ui.ChooseItem("Series", "Which one?", series), 0);
+    EXPECT_EQ(ui.ChooseItem("Series", "Which one?", series), std::nullopt);
+    EXPECT_THROW(ui.ChooseItem("Series", "Which one?", series), UnansweredQuestion);
+    EXPECT_NE(
+        err.str().find("Series: Which one?\n  1  2: T1 (6x5x4)\n  2  3: T2 (7x5x4)\n-> 3: T2"),
+        std::string::npos)
+        << err.str();
+}
+
 TEST(ConsoleUi, AQuestionWithoutAnAnswerFailsTheCommand) {
     std::ostringstream err;
     ConsoleUi ui({"maybe"}, err);

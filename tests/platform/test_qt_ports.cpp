@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -38,7 +39,7 @@ TEST(QtUi, FiltersKeepOnlyThePatternsInParentheses) {
     EXPECT_EQ(f[1].toStdString(), "All files (*.*)");
 }
 
-TEST(QtUi, MessageBoxShowsTheTextAndReturnsThePressedButton) {
+TEST(QtUi, DialogsShowTheTextAndReturnTheChoice) {
     // Message boxes need no OpenGL: the offscreen platform runs them without a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int argc = 1;
@@ -60,6 +61,25 @@ TEST(QtUi, MessageBoxShowsTheTextAndReturnsThePressedButton) {
     EXPECT_EQ(a, Answer::No);
     EXPECT_EQ(seenText.toStdString(), "Save changes to current classification / VOI definition?");
     EXPECT_EQ(seenTitle.toStdString(), QApplication::applicationName().toStdString());
+
+    // A list: the second item chosen, then the list closed.
+    for (const bool accept : {true, false}) {
+        QStringList seenItems;
+        QTimer::singleShot(50, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QInputDialog*>(w)) {
+                    seenTitle = dialog->windowTitle();
+                    seenItems = dialog->comboBoxItems();
+                    dialog->setTextValue(seenItems.value(1));
+                    accept ? dialog->accept() : dialog->reject();
+                }
+        });
+        const std::optional<int> chosen =
+            ui.ChooseItem("Choose a DICOM series", "Which one?", {"2: T1", "3: T2"});
+        EXPECT_EQ(seenTitle.toStdString(), "Choose a DICOM series");
+        EXPECT_EQ(seenItems, (QStringList{"2: T1", "3: T2"}));
+        EXPECT_EQ(chosen, accept ? std::optional<int>(1) : std::nullopt);
+    }
 }
 
 }  // namespace

@@ -22,18 +22,23 @@ TEST(ScriptedUi, AnswersFromTheQueueAndRecordsEachPrompt) {
     Question q{"Anatomy file size mismatch", {"line 1", "line 2"},
                {"Empty Classification", "Resize Classification", "Cancel"}, 1, 2};
     EXPECT_EQ(ui.Ask(q), 1);
-    ASSERT_EQ(ui.prompts().size(), 3u);
+    ui.ChooseItemAs("3: T2 (7x5x4)");
+    EXPECT_EQ(ui.ChooseItem("Series", "Which one?", {"2: T1 (6x5x4)", "3: T2 (7x5x4)"}), 1);
+    ASSERT_EQ(ui.prompts().size(), 4u);
     EXPECT_EQ(ui.prompts()[1].caption, "Select new volume anatomy file");
     EXPECT_EQ(ui.prompts()[2].text, "line 1\nline 2");
+    EXPECT_EQ(ui.prompts()[3].text, "Which one?");
+    EXPECT_EQ(ui.prompts()[3].items.size(), 2u);
     EXPECT_TRUE(ui.allAnswered());
 }
 
 TEST(ScriptedUi, CancelledChoosersReturnNothing) {
     ScriptedUi ui;
-    ui.CancelFile().CancelFolder().CancelColour();
+    ui.CancelFile().CancelFolder().CancelColour().CancelItem();
     EXPECT_FALSE(ui.ChooseFile({}));
     EXPECT_FALSE(ui.ChooseFolder("t", "/"));
     EXPECT_FALSE(ui.ChooseColour({1, 2, 3}));
+    EXPECT_FALSE(ui.ChooseItem("t", "p", {"a", "b"}));
 }
 
 TEST(ScriptedUi, FailsTheTestOnPromptsNobodyExpected) {
@@ -65,6 +70,13 @@ TEST(ScriptedUi, FailsTheTestOnPromptsNobodyExpected) {
             ui.Message("ok only", "", Buttons::Ok, Icon::None);
         },
         "is not a button");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedUi ui;
+            ui.ChooseItemAs("c");
+            ui.ChooseItem("Series", "p", {"a", "b"});
+        },
+        "list \"Series\" has no item \"c\"");
 }
 
 TEST(MemoryProfile, KeepsValuesBySectionAndName) {

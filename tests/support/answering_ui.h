@@ -43,6 +43,11 @@ class AnsweringUi : public Ui {
         if (Tired()) return q.cancelButton >= 0 ? q.cancelButton : int(q.buttons.size()) - 1;
         return int(Pick(q.buttons.size()));
     }
+    std::optional<int> ChooseItem(const std::string&, const std::string&,
+                                  const std::vector<std::string>& items) override {
+        if (Tired() || items.empty() || Pick(3) == 0) return std::nullopt;
+        return int(Pick(items.size()));
+    }
     void ShowProcessing(const std::string&, bool) override {}
     void HideProcessing() override {}
     void SetWaitCursor(bool) override {}
