@@ -192,7 +192,12 @@ void MainFrameModel::RunProjectCommand(int id, CSulcanDoc* doc) {
         case kMainLoadProject: session_.LoadProject(); break;
         case kMainMakeAnatomy: window_.ImportSlicesDialog(); break;
         case kMainImportScan:
-            ImportScanCommand(ui_, app_.settings().locations(), doc, &session_.saveFlags());
+            // An imported anatomy is shown with a greyscale fitted to it, as a new project on
+            // one starts.
+            if (ImportScanCommand(ui_, app_.settings().locations(), doc, &session_.saveFlags())) {
+                app_.settings().StartProjectGrey(*doc, true);
+                doc->UpdateAllViews(kChangeGreySettings);
+            }
             break;
         case kMainSaveSliceTiff: {
             SliceViewModel* view = window_.ActiveSliceView();

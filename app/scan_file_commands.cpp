@@ -46,28 +46,43 @@ struct Imported {
     std::vector<std::string> log;
 };
 
+// One import of `scan` into `anatomyPath` with its sidecar, under a notice; `listClosed` tells
+// whether the user closed the series list.
+ImportResult TryImport(Ui& ui, const std::string& scan, const std::string& anatomyPath,
+                       const ImportOptions& options, ImportedScan& imported, bool& listClosed) {
+    const std::string shown = DicomFolderOf(scan) ? ScanName(scan) : FileNameOf(scan);
+    ProcessingNotice notice(ui, Format(msg::scan::kImporting, shown.c_str()));
+    const SeriesChooser chooseSeries = [&](const std::vector<std::string>& labels) {
+        // The notice's wait cursor is not for the list.
+        ui.SetWaitCursor(false);
+        const std::optional<int> chosen = ui.ChooseItem(
+            msg::scan::kSelectSeries,
+            Format(msg::scan::kSeveralSeries, DicomFolderOf(scan).value_or(scan).c_str()), labels);
+        ui.SetWaitCursor(true);
+        listClosed = !chosen;
+        return chosen;
+    };
+    ImportResult r = ImportAnyScan(scan, options, chooseSeries, imported);
+    if (r) r = WriteImportedScan(anatomyPath, imported);
+    return r;
+}
+
 // Imports `scan` into `anatomyPath` with its sidecar; the failure's message is shown here,
-// nothing for a series list the user closed.
+// nothing for a series list the user closed. A scan too large for an anatomy is resampled to
+// voxels that fit when the user agrees.
 Imported ImportInto(Ui& ui, const std::string& scan, const std::string& anatomyPath) {
     ImportedScan imported;
-    ImportResult r;
     bool listClosed = false;
-    {
-        const std::string shown = DicomFolderOf(scan) ? ScanName(scan) : FileNameOf(scan);
-        ProcessingNotice notice(ui, Format(msg::scan::kImporting, shown.c_str()));
-        const SeriesChooser chooseSeries = [&](const std::vector<std::string>& labels) {
-            // The notice's wait cursor is not for the list.
-            ui.SetWaitCursor(false);
-            const std::optional<int> chosen = ui.ChooseItem(
-                msg::scan::kSelectSeries,
-                Format(msg::scan::kSeveralSeries, DicomFolderOf(scan).value_or(scan).c_str()),
-                labels);
-            ui.SetWaitCursor(true);
-            listClosed = !chosen;
-            return chosen;
-        };
-        r = ImportAnyScan(scan, ImportOptions{}, chooseSeries, imported);
-        if (r) r = WriteImportedScan(anatomyPath, imported);
+    ImportOptions options;
+    ImportResult r = TryImport(ui, scan, anatomyPath, options, imported, listClosed);
+    if (r.status == ImportStatus::TooLarge && r.fittingMm > 0) {
+        const std::string question = Format(msg::scan::kResampleToFit, scan.c_str(),
+                                            r.detail.c_str(), kMaxDimension, r.fittingMm);
+        if (ui.Message(question, msg::scan::kImportCaption, Buttons::YesNo, Icon::Question) !=
+            Answer::Yes)
+            return {};
+        options.resampleMm = r.fittingMm;
+        r = TryImport(ui, scan, anatomyPath, options, imported, listClosed);
     }
     if (!r && !(listClosed && r.status == ImportStatus::SeriesNotChosen))
         ui.Message(ImportMessage(r, scan), msg::scan::kImportCaption, Buttons::Ok,
@@ -104,14 +119,14 @@ std::string ScanName(const std::string& scan) {
     return name;
 }
 
-void ImportScanCommand(Ui& ui, FileLocations& locations, CSulcanDoc* project, SaveFlags* flags) {
+bool ImportScanCommand(Ui& ui, FileLocations& locations, CSulcanDoc* project, SaveFlags* flags) {
     FileRequest scanRequest;
     scanRequest.title = msg::scan::kSelectScan;
     scanRequest.filter = msg::scan::kScanFilter;
     scanRequest.fileMustExist = true;
     scanRequest.initialPath = WithTrailingSlash(locations.GetLocation(kLocationAnatomy, true));
     const std::optional<FileChoice> scan = ui.ChooseFile(scanRequest);
-    if (!scan) return;
+    if (!scan) return false;
 
     FileRequest anatomyRequest;
     anatomyRequest.mode = FileRequest::Mode::Save;
@@ -121,17 +136,18 @@ void ImportScanCommand(Ui& ui, FileLocations& locations, CSulcanDoc* project, Sa
     anatomyRequest.askBeforeOverwrite = true;
     anatomyRequest.initialPath = locations.PathIn(kLocationAnatomy, ScanName(scan->path) + ".dat");
     const std::optional<FileChoice> anatomy = ui.ChooseFile(anatomyRequest);
-    if (!anatomy) return;
+    if (!anatomy) return false;
     locations.RecordLastLocation(kLocationAnatomy, anatomy->path);
 
     const Imported imported = ImportInto(ui, scan->path, anatomy->path);
-    if (!imported.ok) return;
+    if (!imported.ok) return false;
     if (project && flags) {
         CommandContext c{*project, ui, locations, *flags};
-        if (!ReplaceAnatomy(c, anatomy->path)) return;
+        if (!ReplaceAnatomy(c, anatomy->path)) return false;
     }
     ShowImported(ui, project ? msg::scan::kImported : msg::scan::kImportedNoProject, scan->path,
                  anatomy->path, imported.log);
+    return project != nullptr;
 }
 
 std::optional<std::string> ImportScanForNewProject(Ui& ui, const FileLocations& locations,

@@ -23,8 +23,9 @@ std::string ScanName(const std::string& scan);
 // "Import NIfTI/DICOM...": asks for the scan and for the anatomy file to write, imports
 // (asking for the series of a DICOM folder that holds several), writes the anatomy with its
 // sidecar and, with a project open, loads it as "L&oad anatomy" does. Ends with the import's
-// notes in an information box. `project` and `flags` may be null without a project.
-void ImportScanCommand(Ui& ui, FileLocations& locations, CSulcanDoc* project, SaveFlags* flags);
+// notes in an information box. `project` and `flags` may be null without a project. True when
+// the project's anatomy was replaced by the import.
+bool ImportScanCommand(Ui& ui, FileLocations& locations, CSulcanDoc* project, SaveFlags* flags);
 
 // A new project's anatomy chosen as a scan: imported into NAME.dat in the anatomy location
 // (asking before it replaces a file there) and its notes shown. The anatomy file's path, or

@@ -26,6 +26,9 @@ inline constexpr const char* kAnatomyExtension = "dat";
 inline constexpr const char* kSelectSeries = "Choose a DICOM series";
 inline constexpr const char* kSeveralSeries = "%s holds several series. Which one is the anatomy?";
 inline constexpr const char* kImporting = "Importing %s...";
+inline constexpr const char* kResampleToFit =
+    "%s would give an anatomy of %s voxels; an anatomy holds at most %d along each axis.\n\n"
+    "Resample it to %g mm voxels along the anatomical axes?";
 inline constexpr const char* kImported = "%s\nwas imported into\n%s";
 inline constexpr const char* kImportedNoProject =
     "%s\nwas imported into\n%s\n\nStart a project on it with \"New project\".";

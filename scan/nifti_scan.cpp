@@ -21,15 +21,6 @@ struct ImageDeleter {
 };
 using ImagePtr = std::unique_ptr<nifti_image, ImageDeleter>;
 
-// The library reports on stderr; our callers give the user one message of their own.
-void QuietLibrary() {
-    static const bool quiet = [] {
-        nifti_set_debug_level(0);
-        return true;
-    }();
-    (void)quiet;
-}
-
 std::string TypeName(int datatype) {
     const char* name = nifti_datatype_string(datatype);
     return name ? name : Format("code %d", datatype);
@@ -162,7 +153,7 @@ NiftiReadResult CheckRawHeader(const std::string& path) {
 }
 
 ImagePtr ReadHeaderImage(const std::string& path, NiftiReadResult& result, NiftiScan& scan) {
-    QuietLibrary();
+    QuietNiftiLibrary();
     result = CheckRawHeader(path);
     if (!result) return nullptr;
     ImagePtr nim(nifti_image_read(path.c_str(), 0));
@@ -219,6 +210,14 @@ struct BrickList {
 };
 
 }  // namespace
+
+void QuietNiftiLibrary() {
+    static const bool quiet = [] {
+        nifti_set_debug_level(0);
+        return true;
+    }();
+    (void)quiet;
+}
 
 NiftiReadResult ReadNiftiHeader(const std::string& path, NiftiScan& out) {
     NiftiScan scan;

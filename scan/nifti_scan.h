@@ -55,6 +55,9 @@ NiftiReadResult ReadNiftiScan(const std::string& path, int volume, NiftiScan& ou
 // The message for a failed read, naming the file.
 std::string NiftiReadMessage(const NiftiReadResult& result, const std::string& path);
 
+// The library reports failures on stderr; our callers give the user one message of their own.
+void QuietNiftiLibrary();
+
 // True for names NIfTI readers take: .nii, .nii.gz, .hdr, .img (and their .gz forms).
 bool IsNiftiName(const std::string& path);
 

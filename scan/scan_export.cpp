@@ -12,6 +12,7 @@
 
 #include "platform/byte_io.h"
 #include "platform/format.h"
+#include "scan/nifti_scan.h"
 #include "scan/strided_copy.h"
 #include "volume/file_error.h"
 
@@ -145,6 +146,7 @@ std::string PartName(const std::string& path) {
 NiftiWriteResult WriteVolume(const std::string& path, const void* data, int datatype,
                              const std::array<int64_t, 3>& dims, const ExportTarget& target) {
     if (!EndsWith(path, ".nii") && !EndsWith(path, ".nii.gz")) return {NiftiWriteStatus::BadName};
+    QuietNiftiLibrary();
     int64_t dim[8] = {3, dims[0], dims[1], dims[2], 1, 1, 1, 1};
     std::unique_ptr<nifti_image, ImageDeleter> nim(nifti_make_new_nim(dim, datatype, 0));
     if (!nim) return {NiftiWriteStatus::OutOfMemory};

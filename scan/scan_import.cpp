@@ -165,6 +165,12 @@ bool FitsAnatomy(const std::array<int64_t, 3>& dims) {
     return true;
 }
 
+double FittingVoxelEdge(const NiftiScan& scan) {
+    for (double mm : {0.25, 0.5, 0.75, 1.0, 1.5, 2.0, 3.0, 4.0, 6.0, 8.0, 12.0, 16.0, 20.0})
+        if (FitsAnatomy(ResampledGrid(scan, mm).dims)) return mm;
+    return 0;
+}
+
 std::string DimsText(const std::array<int64_t, 3>& d) {
     return Format("%lldx%lldx%lld", (long long)d[0], (long long)d[1], (long long)d[2]);
 }
@@ -234,7 +240,7 @@ ImportResult ImportScan(const NiftiScan& scan, const ImportOptions& options, Imp
         grid.voxelToWorld = scan.voxelToWorld * g.mapping.AnatomyToSource(scan.dims);
     }
     if (!FitsAnatomy(grid.dims))
-        return {ImportStatus::TooLarge, {}, DimsText(grid.dims)};
+        return {ImportStatus::TooLarge, {}, DimsText(grid.dims), FittingVoxelEdge(scan)};
     g.anatomyDims = grid.dims;
     g.anatomyToWorld = grid.voxelToWorld;
     try {
@@ -325,8 +331,9 @@ std::string ImportMessage(const ImportResult& r, const std::string& sourcePath) 
         case ImportStatus::ReadFailed: return NiftiReadMessage(r.read, sourcePath);
         case ImportStatus::TooLarge:
             return Format("%s would give an anatomy of %s voxels; each dimension can be at most "
-                          "%d. Resample it to larger voxels (--resample MM, e.g. 1).",
-                          sourcePath.c_str(), r.detail.c_str(), kMaxDimension);
+                          "%d. Resample it to larger voxels (--resample MM, e.g. %g).",
+                          sourcePath.c_str(), r.detail.c_str(), kMaxDimension,
+                          r.fittingMm > 0 ? r.fittingMm : 1.0);
         case ImportStatus::BadOptions: return Format("Cannot import %s: %s.", sourcePath.c_str(), r.detail.c_str());
         case ImportStatus::WriteFailed: return Format("Writing the anatomy failed: %s", r.detail.c_str());
         case ImportStatus::DicomFailed: return r.detail;

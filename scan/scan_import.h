@@ -49,6 +49,7 @@ struct ImportResult {
     ImportStatus status = ImportStatus::Ok;
     NiftiReadResult read;
     std::string detail;
+    double fittingMm = 0;  // TooLarge: the smallest usual voxel edge whose resampling fits
     explicit operator bool() const { return status == ImportStatus::Ok; }
 };
 

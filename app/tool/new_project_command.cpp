@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "app/project_messages.h"
+#include "app/scan_file_commands.h"
 #include "app/tool/project_io.h"
 #include "app/tool/tool_args.h"
 #include "app/tool/tool_commands.h"
@@ -26,6 +27,9 @@ const char* const kNewProjectHelp =
     "Locations\" (3DMeshes, TIFFs and Movies beside OUT.qxp, made when missing). Names in\n"
     "the project's folder are stored relative to it, so the folder can be moved as a whole.\n"
     "An existing OUT.qxp is replaced.\n"
+    "ANAT may be a NIfTI scan or a DICOM folder: it is imported first, as \"New project\"\n"
+    "does, into NAME.dat beside OUT.qxp with its sidecar (see \"sulcan-tool import\"; an\n"
+    "existing NAME.dat is replaced only with --answer Yes).\n"
     "\n"
     "options:\n"
     "  --class FILE      the project's classification, with its VOI and parameters, as\n"
@@ -124,6 +128,16 @@ int RunNewProject(const std::vector<std::string>& argv, Streams io) {
 
     CSulcanDoc doc;
     ConsoleUi ui(io.answers, io.err);
+    // The default locations, not the GUI user's: a batch gives the same projects anywhere.
+    MemoryProfile profile;
+    FileLocations locations(profile);
+    doc.settings().SetProjectPath(files.project);
+    locations.SetProjectFolder(doc.settings().ProjectFolder());
+    if (IsScanToImport(files.anatomy)) {
+        const std::optional<std::string> imported = ImportScanForNewProject(ui, locations, files.anatomy);
+        if (!imported) return kExitFailure;
+        files.anatomy = *imported;
+    }
     if (!LoadInputs(doc, ui, files, io)) return kExitFailure;
     std::optional<VoiBox> voi;
     if (args.Has("voi")) {
@@ -131,11 +145,6 @@ int RunNewProject(const std::vector<std::string>& argv, Streams io) {
         if (std::string bad = ParseVoiOption(args, doc.dims(), *voi); !bad.empty())
             return UsageError(bad, io);
     }
-    // The default locations, not the GUI user's: a batch gives the same projects anywhere.
-    MemoryProfile profile;
-    FileLocations locations(profile);
-    doc.settings().SetProjectPath(files.project);
-    locations.SetProjectFolder(doc.settings().ProjectFolder());
     return WriteNewProject(doc, ui, locations, files, voi, io);
 }
 

@@ -178,6 +178,31 @@ TEST_F(ScanCommandsTest, WithoutAProjectTheImportOnlyWritesTheAnatomy) {
     EXPECT_EQ(geometry->sourcePath, scan);
 }
 
+TEST_F(ScanCommandsTest, AScanTooLargeForAnAnatomyIsResampledWhenTheUserAgrees) {
+    const std::string scan = dir / "long.nii.gz";
+    WriteScan(scan, "RAS", {1100, 3, 2}, {0.5, 1, 1});  // 550 mm along x: 0.75 mm voxels fit
+    for (const Answer answer : {Answer::Yes, Answer::No}) {
+        SCOPED_TRACE(answer == Answer::Yes ? "yes" : "no");
+        const std::string anatomy = dir / (answer == Answer::Yes ? "yes.dat" : "no.dat");
+        ScriptedUi ui;
+        ui.ChooseFileAs(scan).ChooseFileAs(anatomy).Reply(answer);
+        if (answer == Answer::Yes) ui.Reply(Answer::Ok);
+        ImportScanCommand(ui, locations, nullptr, nullptr);
+        const auto& p = ui.prompts();
+        ASSERT_EQ(p.size(), answer == Answer::Yes ? 4u : 3u);
+        EXPECT_EQ(p[2].text, Format(msg::scan::kResampleToFit, scan.c_str(), "1100x3x2",
+                                    kMaxDimension, 0.75));
+        AnatomyVolume written;
+        if (answer == Answer::No) {
+            EXPECT_FALSE(fs::exists(anatomy));
+            continue;
+        }
+        ASSERT_EQ(ReadAnatomyFile(anatomy, written), AnatomyReadStatus::Ok);
+        EXPECT_EQ(written.dims.x, 733);  // the outer voxel centres 549.5 mm apart, 0.75 mm steps
+        EXPECT_EQ(ScanGeometryOf(anatomy, written.dims)->resampledMm, 0.75);
+    }
+}
+
 TEST_F(ScanCommandsTest, CancelledChoosersAndBadScansLeaveTheProjectAsItWas) {
     const std::string good = dir / "good.nii.gz";
     WriteScan(good, "RAS", {8, 7, 6});

@@ -78,6 +78,27 @@ TEST_F(NewProjectTool, WritesTheFileTheGuiSavesAfterNewProject) {
     EXPECT_FALSE(Exists(project + ".part"));
 }
 
+TEST_F(NewProjectTool, AScanIsImportedBesideTheProjectAsTheGuiDoes) {
+    ASSERT_EQ(Tool({"phantom", dir / "t1.nii.gz", "--size", "32", "--nifti", "LPS"}).code, 0);
+    ui.ChooseFileAs(project).ChooseFileAs(dir / "t1.nii.gz").Reply(Answer::Ok);
+    ui.Expect(msg::kSaveProjectSettings, Answer::Yes);
+    session.NewProject();
+    ASSERT_EQ(session.CloseProject(false), 1);
+    const std::string saved = testing::ReadWholeFile(project);
+    const std::string anatomy = testing::ReadWholeFile(dir / "t1.dat");
+    for (const char* file : {"p.qxp", "t1.dat", "t1.scan.json"}) std::filesystem::remove(dir / file);
+
+    ToolRun r = Tool({"new-project", dir / "t1.nii.gz", project});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(testing::ReadWholeFile(project), saved);
+    EXPECT_EQ(testing::ReadWholeFile(dir / "t1.dat"), anatomy);
+    EXPECT_TRUE(Exists(dir / "t1.scan.json"));
+    // A second run would replace the imported anatomy: only when told to (2: a question
+    // without an answer).
+    EXPECT_EQ(Tool({"new-project", dir / "t1.nii.gz", project}).code, 2);
+    EXPECT_EQ(Tool({"new-project", dir / "t1.nii.gz", project, "--answer", "Yes"}).code, 0);
+}
+
 TEST_F(NewProjectTool, ReadBackWithNamesRelativeToTheProjectFolder) {
     ASSERT_EQ(Tool({"new-project", anat, project}).code, 0);
     ProjectSettings s;
