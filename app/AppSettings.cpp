@@ -181,8 +181,8 @@ void AppSettings::WriteGrey(const GreyRegistryValues& values) {
     drawing_.SetGrey(GreyParametersFromRegistry(values));
 }
 
-void AppSettings::StartProjectGrey(const CSulcanDoc& doc, bool newProject) {
-    if (newProject && doc.scanGeometry())
+void AppSettings::StartProjectGrey(const CSulcanDoc& doc) {
+    if (doc.scanGeometry())
         drawing_.SetGrey(GreyParametersFromRegistry(
             FitGreyToAnatomy(doc.anatomy().data(), doc.anatomy().size())));
     else

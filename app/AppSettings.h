@@ -173,10 +173,10 @@ public:
     void SetDisplayFormat(DisplayFormat format);
     // Writes "Brightness", "Contrast" and "Gamma" and rebuilds the greyscale table from them.
     void WriteGrey(const GreyRegistryValues& values);
-    // The greyscale a project starts with. A new project on an imported anatomy (one with a
-    // scan sidecar) gets the greyscale fitted to its voxels, in memory only: the stored values
-    // stay the user's. Any other project gets the stored values.
-    void StartProjectGrey(const CSulcanDoc& doc, bool newProject);
+    // The greyscale a project starts with. A project on an imported anatomy (one with a scan
+    // sidecar), new or loaded, gets the greyscale fitted to its voxels, in memory only: the
+    // stored values stay the user's. Any other project gets the stored values.
+    void StartProjectGrey(const CSulcanDoc& doc);
 
     // The classification dialog's three options (the other values are written, never read).
     ClassifyDialogOptions ReadClassifyOptions() const;

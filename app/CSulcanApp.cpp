@@ -23,9 +23,7 @@ ProjectSession& CSulcanApp::StartSession(Ui& ui, ProjectHost& host) {
             return ToDisplayPixel(rgb, settings_.drawing().format());
         });
     };
-    session_->startGreyscale = [this](const CSulcanDoc& doc, bool created) {
-        settings_.StartProjectGrey(doc, created);
-    };
+    session_->startGreyscale = [this](const CSulcanDoc& doc) { settings_.StartProjectGrey(doc); };
     return *session_;
 }
 

@@ -192,10 +192,10 @@ void MainFrameModel::RunProjectCommand(int id, CSulcanDoc* doc) {
         case kMainLoadProject: session_.LoadProject(); break;
         case kMainMakeAnatomy: window_.ImportSlicesDialog(); break;
         case kMainImportScan:
-            // An imported anatomy is shown with a greyscale fitted to it, as a new project on
-            // one starts.
+            // An imported anatomy is shown with a greyscale fitted to it, as a project on one
+            // starts.
             if (ImportScanCommand(ui_, app_.settings().locations(), doc, &session_.saveFlags())) {
-                app_.settings().StartProjectGrey(*doc, true);
+                app_.settings().StartProjectGrey(*doc);
                 doc->UpdateAllViews(kChangeGreySettings);
             }
             break;

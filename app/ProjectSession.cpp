@@ -122,7 +122,7 @@ void ProjectSession::NewProject(const std::string& anatomy) {
         DropProject();
         return;
     }
-    if (startGreyscale) startGreyscale(*doc_, true);
+    if (startGreyscale) startGreyscale(*doc_);
     host_.ShowProject(*doc_, 1);
 }
 
@@ -218,7 +218,7 @@ void ProjectSession::LoadProject(const std::string& recentFile) {
     // After recovery, so that the kept graph is checked against the labels the project keeps.
     RestoreGrownGray(*doc_, doc_->settings().projectPath());
     const ProjectSettings& s = doc_->settings();
-    if (startGreyscale) startGreyscale(*doc_, false);
+    if (startGreyscale) startGreyscale(*doc_);
     host_.ShowProject(*doc_, std::max<int>(1, int(s.viewRecords().size())));
     if (s.flag(ProjectSettings::Flag::ViewerOpen))
         host_.OpenViewer(s.FileName(ProjectFile::ViewerMesh, true));

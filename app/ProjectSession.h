@@ -33,9 +33,9 @@ public:
     // Hands a loaded project's viewer state to the 3D viewer's stored settings; set by the
     // main window.
     std::function<void(const ViewerState&)> storeViewerSettings;
-    // Sets the greyscale a project starts with, before its views are made (`created` for a new
-    // project, false for a loaded one); set by the application.
-    std::function<void(const CSulcanDoc&, bool created)> startGreyscale;
+    // Sets the greyscale a project starts with, before its views are made; set by the
+    // application.
+    std::function<void(const CSulcanDoc&)> startGreyscale;
 
     // 1 when no project is left open.
     int CloseProject(bool ask);

@@ -393,10 +393,10 @@ TEST_F(ProjectSessionTest, ExitWritesTheOpenProject) {
     EXPECT_EQ(profile.GetString("Settings", "OpenProject", ""), dir / "p.qxp");
 }
 
-// A new project on an imported anatomy starts with the greyscale fitted to its voxels. A
-// project on an anatomy of our own, and any loaded project, start with the stored greyscale,
-// which the fit never overwrites.
-TEST(ProjectGreyscale, OnlyANewProjectOnAnImportStartsFittedToIt) {
+// A project on an imported anatomy, new or loaded, starts with the greyscale fitted to its
+// voxels. A project on an anatomy of our own starts with the stored greyscale, which the fit
+// never overwrites.
+TEST(ProjectGreyscale, OnlyProjectsOnAnImportStartFittedToIt) {
     TempDir dir;
     MemoryProfile profile;
     const GreyRegistryValues stored{50, 40, 15};
@@ -440,7 +440,7 @@ TEST(ProjectGreyscale, OnlyANewProjectOnAnImportStartsFittedToIt) {
     ASSERT_TRUE(std::filesystem::exists(dir / "scan.qxp"));
     session.LoadProject(dir / "scan.qxp");
     ASSERT_NE(session.project(), nullptr);
-    EXPECT_EQ(grey(), GreyParametersFromRegistry(stored));
+    EXPECT_EQ(grey(), fitted);
     EXPECT_EQ(profile.GetInt(kSettingsSection, setting::kBrightness, 0), stored.brightness);
     EXPECT_EQ(profile.GetInt(kSettingsSection, setting::kGamma, 0), stored.gamma);
 }
