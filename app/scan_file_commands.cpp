@@ -113,10 +113,8 @@ std::string ScanName(const std::string& scan) {
         const fs::path absolute = fs::absolute(*folder, ec);
         return FileNameOf(WithoutTrailingSlashes(NormalisePath(absolute.string())));
     }
-    std::string name = FileNameOf(scan);
-    for (const char* ending : {".nii.gz", ".nii", ".hdr.gz", ".hdr", ".img.gz", ".img"})
-        if (EndsWithNoCase(name, ending)) return name.substr(0, name.size() - std::strlen(ending));
-    return name;
+    const std::string name = FileNameOf(scan);
+    return NiftiStem(name).value_or(name);
 }
 
 bool ImportScanCommand(Ui& ui, FileLocations& locations, CSulcanDoc* project, SaveFlags* flags) {

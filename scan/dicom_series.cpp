@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/text.h"
+#include "scan/nifti_scan.h"
 
 extern char** environ;
 
@@ -235,9 +236,7 @@ std::string LastLines(const std::string& output, size_t count) {
 }
 
 bool IsImageOrAnatomyName(const std::string& path) {
-    for (const char* ending : {".nii", ".nii.gz", ".hdr", ".hdr.gz", ".img", ".img.gz", ".dat"})
-        if (EndsWithNoCase(path, ending)) return true;
-    return false;
+    return IsNiftiName(path) || EndsWithNoCase(path, ".dat");
 }
 
 }  // namespace

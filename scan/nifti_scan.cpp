@@ -11,6 +11,7 @@
 #include <new>
 
 #include "platform/format.h"
+#include "platform/text.h"
 
 namespace sulcan {
 
@@ -61,22 +62,20 @@ bool Usable(const Affine& a) {
 // The sform when its code is set and it can be inverted, else the qform likewise, else the
 // voxel sizes alone (orientation unknown).
 NiftiReadResult ChooseTransform(const nifti_image& nim, NiftiScan& scan) {
-    const Affine sform = AffineOf(nim.sto_xyz), qform = AffineOf(nim.qto_xyz);
-    if (nim.sform_code > 0) {
-        if (Usable(sform)) {
-            scan.orientationFrom = "sform";
-            scan.voxelToWorld = sform;
+    const struct {
+        int code;
+        Affine matrix;
+        const char* name;
+    } transforms[] = {{nim.sform_code, AffineOf(nim.sto_xyz), "sform"},
+                      {nim.qform_code, AffineOf(nim.qto_xyz), "qform"}};
+    for (const auto& t : transforms) {
+        if (t.code <= 0) continue;
+        if (Usable(t.matrix)) {
+            scan.orientationFrom = t.name;
+            scan.voxelToWorld = t.matrix;
             return {};
         }
-        scan.notes.push_back("The sform cannot be inverted and is ignored.");
-    }
-    if (nim.qform_code > 0) {
-        if (Usable(qform)) {
-            scan.orientationFrom = "qform";
-            scan.voxelToWorld = qform;
-            return {};
-        }
-        scan.notes.push_back("The qform cannot be inverted and is ignored.");
+        scan.notes.push_back(Format("The %s cannot be inverted and is ignored.", t.name));
     }
     Affine sizes;
     for (int i = 0; i < 3; ++i) {
@@ -288,17 +287,10 @@ std::string NiftiReadMessage(const NiftiReadResult& r, const std::string& path) 
     return {};
 }
 
-bool IsNiftiName(const std::string& path) {
-    std::string lower = path;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    auto endsWith = [&](const char* suffix) {
-        const size_t n = std::strlen(suffix);
-        return lower.size() >= n && lower.compare(lower.size() - n, n, suffix) == 0;
-    };
-    for (const char* ext : {".nii", ".nii.gz", ".hdr", ".hdr.gz", ".img", ".img.gz"})
-        if (endsWith(ext)) return true;
-    return false;
+std::optional<std::string> NiftiStem(const std::string& path) {
+    for (const char* ending : {".nii.gz", ".nii", ".hdr.gz", ".hdr", ".img.gz", ".img"})
+        if (EndsWithNoCase(path, ending)) return path.substr(0, path.size() - std::strlen(ending));
+    return std::nullopt;
 }
 
 }  // namespace sulcan

@@ -4,6 +4,7 @@
 // world. The file is treated as hostile: every failure is a status, never a crash.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,9 @@ std::string NiftiReadMessage(const NiftiReadResult& result, const std::string& p
 // The library reports failures on stderr; our callers give the user one message of their own.
 void QuietNiftiLibrary();
 
-// True for names NIfTI readers take: .nii, .nii.gz, .hdr, .img (and their .gz forms).
-bool IsNiftiName(const std::string& path);
+// The name without its NIfTI ending (.nii, .nii.gz, .hdr, .img and their .gz forms, in any
+// case); nothing for another name.
+std::optional<std::string> NiftiStem(const std::string& path);
+inline bool IsNiftiName(const std::string& path) { return NiftiStem(path).has_value(); }
 
 }  // namespace sulcan

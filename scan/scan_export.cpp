@@ -290,11 +290,7 @@ bool GeometryForOrientation(const std::string& code, const VolumeDims& anatomyDi
     return true;
 }
 
-std::string NiftiBaseName(const std::string& path) {
-    for (const char* ext : {".nii.gz", ".nii"})
-        if (EndsWith(path, ext)) return path.substr(0, path.size() - std::strlen(ext));
-    return path;
-}
+std::string NiftiBaseName(const std::string& path) { return NiftiStem(path).value_or(path); }
 
 std::vector<std::string> WriteLabelColourTables(const std::string& niftiPath) {
     const std::string base = NiftiBaseName(niftiPath);

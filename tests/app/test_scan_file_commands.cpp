@@ -17,6 +17,7 @@
 #include "scan/scan_import.h"
 #include "segment/gray_graph.h"
 #include "tests/support/fake_project_host.h"
+#include "tests/support/fake_converter.h"
 #include "tests/support/temp_dir.h"
 #include "volume/anatomy_commands.h"
 #include "volume/anatomy_file.h"
@@ -266,25 +267,12 @@ class FakeConverterOnPath {
         fs::create_directories(dir / "series");
         WriteScan(dir / "series/t1.nii.gz", "PIL", {6, 5, 4});
         WriteScan(dir / "series/t2.nii.gz", "PIL", {7, 5, 4});
-        const std::string program = dir / "bin/dcm2niix";
-        WriteWholeFile(program,
-                       "#!/bin/sh\n"
-                       "out=\n"
-                       "while [ $# -gt 1 ]; do\n"
-                       "  if [ \"$1\" = -o ]; then out=$2; fi\n"
-                       "  shift\n"
-                       "done\n"
-                       "cp '" +
-                           dir / "series/t1.nii.gz" +
-                           "' \"$out/2_T1.nii.gz\"\n"
-                           "printf '{\"SeriesNumber\": 2, \"SeriesDescription\": \"T1\"}' > "
-                           "\"$out/2_T1.json\"\n"
-                           "cp '" +
-                           dir / "series/t2.nii.gz" +
-                           "' \"$out/3_T2.nii.gz\"\n"
-                           "printf '{\"SeriesNumber\": 3, \"SeriesDescription\": \"T2\"}' > "
-                           "\"$out/3_T2.json\"\n");
-        fs::permissions(program, fs::perms::owner_all);
+        testing::WriteFakeConverter(
+            dir / "bin/dcm2niix",
+            "cp '" + dir / "series/t1.nii.gz" + "' \"$out/2_T1.nii.gz\"\n" +
+                "printf '{\"SeriesNumber\": 2, \"SeriesDescription\": \"T1\"}' > \"$out/2_T1.json\"\n" +
+                "cp '" + dir / "series/t2.nii.gz" + "' \"$out/3_T2.nii.gz\"\n" +
+                "printf '{\"SeriesNumber\": 3, \"SeriesDescription\": \"T2\"}' > \"$out/3_T2.json\"");
         const char* path = std::getenv("PATH");
         before_ = path ? path : "";
         setenv("PATH", (dir / "bin:" + before_).c_str(), 1);

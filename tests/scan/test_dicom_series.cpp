@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "scan/dicom_series.h"
+#include "tests/support/fake_converter.h"
 #include "tests/support/temp_dir.h"
 
 namespace sulcan {
@@ -228,21 +229,8 @@ TEST(DicomConversion, InputThatIsNotAFolderIsRefusedBeforeAnythingRuns) {
     }
 }
 
-// A stand-in for dcm2niix: a shell script that sees its output folder as $out and its input
-// folder as $in and does what `body` says.
 std::string WriteFakeConverter(const TempDir& dir, const std::string& body) {
-    const std::string path = dir / "fake-dcm2niix";
-    WriteWholeFile(path,
-                   "#!/bin/sh\n"
-                   "out=\n"
-                   "while [ $# -gt 1 ]; do\n"
-                   "  if [ \"$1\" = -o ]; then out=$2; fi\n"
-                   "  shift\n"
-                   "done\n"
-                   "in=$1\n" +
-                       body + "\n");
-    fs::permissions(path, fs::perms::owner_all);
-    return path;
+    return testing::WriteFakeConverter(dir / "fake-dcm2niix", body);
 }
 
 TEST(DicomConversion, FailureShowsTheExitCodeAndTheLastLinesPrinted) {
