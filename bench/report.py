@@ -46,6 +46,12 @@ for threads in (1, 0):
 for resolution, voxels in (("1mm", 181 * 217 * 181), ("05mm", 362 * 434 * 362)):
     for step in ("import", "export"):
         PAIRS[f"sulcan_{step}_{resolution}"] = ([f"nibabel_{step}_{resolution}"], voxels)
+# surfaces of about 10^6 triangles in every format of other tools, against raw I/O of the same
+# point and triangle bytes and (GIFTI) nibabel
+for step in ("write", "read"):
+    for fmt in ("gifti", "freesurfer", "stl", "obj", "ply"):
+        peers = [f"raw_{step}_surface"] + ([f"nibabel_{step}_gifti"] if fmt == "gifti" else [])
+        PAIRS[f"sulcan_{step}_{fmt}"] = (peers, 10 ** 6)
 # extension modules, timed from the interpreter: items are sample points (None: the count the
 # measurement reports as "samples")
 PAIRS["mex_volWarpSample_first"] = (["scipy_map_coordinates"], 10 ** 6)

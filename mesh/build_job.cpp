@@ -1,6 +1,7 @@
 #include "mesh/build_job.h"
 
 #include <chrono>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <string>
@@ -151,24 +152,46 @@ bool DecimationStage(WorkingMesh& mesh, const DecimationParameters& p, Ui& ui, W
     return true;
 }
 
-void SaveStage(const SurfaceMesh& mesh, const ProjectSettings& s, Ui& ui, WorkerTask& task,
-               BuildSummary& summary) {
+// A format of other tools, by the output's name (or as asked), in the frame asked for.
+std::optional<int64_t> SaveForOtherTools(const SurfaceMesh& mesh, const CSulcanDoc& doc,
+                                         SurfaceFormat format, const SurfaceOutput& output,
+                                         const std::string& path, Ui& ui) {
+    const ProjectSettings& s = doc.settings();
+    SurfaceExport how;
+    how.format = format;
+    how.frame = output.frame;
+    how.voxelSize = {s.voxelSize()[0], s.voxelSize()[1], s.voxelSize()[2]};
+    how.scan = doc.scanGeometry() ? &*doc.scanGeometry() : nullptr;
+    if (const SurfaceFileResult written = WriteSurfaceFile(path, mesh, how); !written) {
+        ui.Message(written.error);
+        return std::nullopt;
+    }
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(path, ec);
+    return ec ? 0 : int64_t(bytes);
+}
+
+void SaveStage(const SurfaceMesh& mesh, const CSulcanDoc& doc, Ui& ui, WorkerTask& task,
+               BuildSummary& summary, const SurfaceOutput& output) {
+    const ProjectSettings& s = doc.settings();
     summary.saveAsked = true;
     task.PostText(msg::kSavingOutput);
     const std::string path = s.FileName(ProjectFile::Output, true);
+    const SurfaceFormat byName = output.format.value_or(SurfaceFormatOfName(path));
     std::optional<int64_t> bytes;
-    switch (s.outputFormat()) {
-        case 0:
-            bytes = WriteQxmFile(mesh, &s, path);
-            if (!bytes) ui.Message(msg::kUnableToSaveQxm);
-            break;
-        case 2:
-            SetStage(task, kVrmlStage);
-            bytes = WriteVrmlFile(mesh, path, &task);
-            // a cancelled save is no error to report
-            if (!bytes && !task.CancelRequested()) ui.Message(msg::kUnableToSaveVrml);
-            break;
-        default: task.PostText(msg::kUnsupportedFormat); return;
+    if (s.outputFormat() == 0 && byName != SurfaceFormat::Qxm && byName != SurfaceFormat::Vrml) {
+        bytes = SaveForOtherTools(mesh, doc, byName, output, path, ui);
+    } else if (s.outputFormat() == 0) {
+        bytes = WriteQxmFile(mesh, &s, path);
+        if (!bytes) ui.Message(msg::kUnableToSaveQxm);
+    } else if (s.outputFormat() == 2) {
+        SetStage(task, kVrmlStage);
+        bytes = WriteVrmlFile(mesh, path, &task);
+        // a cancelled save is no error to report
+        if (!bytes && !task.CancelRequested()) ui.Message(msg::kUnableToSaveVrml);
+    } else {
+        task.PostText(msg::kUnsupportedFormat);
+        return;
     }
     if (!bytes) return;
     summary.saved = true;
@@ -188,7 +211,7 @@ std::string ElapsedText(std::chrono::steady_clock::time_point start) {
 }  // namespace
 
 std::unique_ptr<SurfaceMesh> BuildVisualisation(CSulcanDoc& doc, Ui& ui, WorkerTask& task,
-                                                BuildSummary* summary) {
+                                                BuildSummary* summary, const SurfaceOutput& output) {
     const auto start = std::chrono::steady_clock::now();
     BuildSummary ignored;
     BuildSummary& said = summary ? *summary : ignored;
@@ -220,7 +243,7 @@ std::unique_ptr<SurfaceMesh> BuildVisualisation(CSulcanDoc& doc, Ui& ui, WorkerT
     }
     // Nothing is written once the user has cancelled.
     if (task.CancelRequested()) return nullptr;
-    if (s.flag(Flag::SaveOutput)) SaveStage(*result, s, ui, task, said);
+    if (s.flag(Flag::SaveOutput)) SaveStage(*result, doc, ui, task, said, output);
     task.PostProgressIfChanged(99);
     task.PostText(ElapsedText(start));
     return result;
@@ -229,11 +252,11 @@ std::unique_ptr<SurfaceMesh> BuildVisualisation(CSulcanDoc& doc, Ui& ui, WorkerT
 namespace {
 
 void MakeTask(WorkerTask& task, CSulcanDoc& doc, Ui& ui, std::unique_ptr<SurfaceMesh>& result,
-              BuildSummary* summary) {
+              BuildSummary* summary, const SurfaceOutput& output) {
     task.title = msg::kBuildTitle;
     task.showProgress = 1, task.allowCancel = 1, task.showLog = 1, task.autoClose = 0;
-    task.entry = [&doc, &ui, &result, summary](WorkerTask& t) {
-        result = BuildVisualisation(doc, ui, t, summary);
+    task.entry = [&doc, &ui, &result, summary, output](WorkerTask& t) {
+        result = BuildVisualisation(doc, ui, t, summary, output);
         if (t.CancelRequested()) {
             t.PostText(msg::kBuildCancelled);
             t.PostCancelled();
@@ -249,12 +272,13 @@ void MakeTask(WorkerTask& task, CSulcanDoc& doc, Ui& ui, std::unique_ptr<Surface
 
 void MakeBuildVisualisationTask(WorkerTask& task, CSulcanDoc& doc, Ui& ui,
                                 std::unique_ptr<SurfaceMesh>& result) {
-    MakeTask(task, doc, ui, result, nullptr);
+    MakeTask(task, doc, ui, result, nullptr, {});
 }
 
 void MakeSummarisedBuildTask(WorkerTask& task, CSulcanDoc& doc, Ui& ui,
-                             std::unique_ptr<SurfaceMesh>& result, BuildSummary& summary) {
-    MakeTask(task, doc, ui, result, &summary);
+                             std::unique_ptr<SurfaceMesh>& result, BuildSummary& summary,
+                             const SurfaceOutput& output) {
+    MakeTask(task, doc, ui, result, &summary, output);
 }
 
 }  // namespace sulcan

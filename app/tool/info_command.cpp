@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "app/tool/tool_args.h"
 #include "app/tool/tool_commands.h"
 #include "mesh/mesh_files.h"
+#include "mesh/surface_formats.h"
 #include "platform/byte_io.h"
 #include "platform/format.h"
 #include "platform/text.h"
@@ -33,7 +35,9 @@ const char* const kInfoHelp =
     "the attributes, strip, triangle and vertex counts and bounds of a mesh file (.QxM),\n"
     "or the palette and point bounds of an overlay point file. For a NIfTI scan (.nii,\n"
     ".nii.gz, .hdr/.img): dimensions, voxel sizes, data type, orientation code (RAS, LPI,\n"
-    "...), where it comes from, obliquity and the intensity window an import would use.\n"
+    "...), where it comes from, obliquity and the intensity window an import would use. For a\n"
+    "surface of other tools (.surf.gii, .white/.pial/..., .stl, .obj, .ply): its points,\n"
+    "triangles, colours, bounds and signed volume (positive when the triangles face out).\n"
     "\n"
     "options:\n"
     "  --json            machine-readable output\n";
@@ -285,10 +289,36 @@ void ReportMesh(const std::string& path, const std::string& magic, const Surface
     for (int i = 0; i < 6; ++i) r.Add(std::string("bounds.") + names[i], double(m.bounds[i]));
 }
 
-enum class FileKind { Project, Classification, Gray, Mesh, Nifti, Other };
+void ReportSurface(const std::string& path, SurfaceFormat format, const IndexedSurface& s,
+                   Report& r) {
+    r.Add("type", "surface");
+    r.Add("path", path);
+    r.Add("format", SurfaceFormatName(format));
+    r.Add("points", (long long)s.points.size());
+    r.Add("triangles", (long long)s.triangles.size());
+    r.Add("normals", s.normals.empty() ? 0 : 1);
+    r.Add("colours", s.colours.empty() ? 0 : 1);
+    std::array<float, 6> bounds = {0, 0, 0, 0, 0, 0};
+    for (size_t i = 0; i < s.points.size(); ++i)
+        for (int a = 0; a < 3; ++a) {
+            const float v = s.points[i][size_t(a)];
+            float& lo = bounds[size_t(2 * a)];
+            float& hi = bounds[size_t(2 * a + 1)];
+            lo = i == 0 ? v : std::min(lo, v);
+            hi = i == 0 ? v : std::max(hi, v);
+        }
+    const char* names[] = {"xmin", "xmax", "ymin", "ymax", "zmin", "zmax"};
+    for (int i = 0; i < 6; ++i) r.Add(std::string("bounds.") + names[i], double(bounds[size_t(i)]));
+    r.Add("signedVolume", SignedVolume(s));
+}
+
+enum class FileKind { Project, Classification, Gray, Mesh, Nifti, Surface, Other };
 
 FileKind KindOf(const std::string& path) {
     if (IsNiftiName(path)) return FileKind::Nifti;
+    if (const SurfaceFormat f = SurfaceFormatOfName(path);
+        f != SurfaceFormat::Qxm && f != SurfaceFormat::Vrml)
+        return FileKind::Surface;
     File f(path, "rb");
     char head[14] = {};
     const size_t n = f ? std::fread(head, 1, sizeof head, f.get()) : 0;
@@ -342,6 +372,14 @@ int RunInfo(const std::vector<std::string>& argv, Streams io) {
         char magic[qxm::kMagicBytes] = {};
         const size_t got = f ? std::fread(magic, 1, sizeof magic, f.get()) : 0;
         ReportMesh(path, std::string(magic, got), *mesh, report);
+    } else if (kind == FileKind::Surface) {
+        IndexedSurface surface;
+        const SurfaceFormat format = SurfaceFormatOfName(path);
+        if (const SurfaceFileResult read = ReadIndexedSurface(path, format, surface); !read) {
+            io.err << "sulcan-tool: " << read.error << "\n";
+            return kExitFailure;
+        }
+        ReportSurface(path, format, surface, report);
     } else if (kind == FileKind::Nifti) {
         NiftiScan scan;
         if (const NiftiReadResult read = ReadNiftiScan(path, 0, scan); !read) {

@@ -20,11 +20,15 @@ namespace sulcan::tool {
 
 const char* const kBuildMeshHelp =
     "usage: sulcan-tool build-mesh PROJECT.qxp [--out FILE]\n"
-    "       sulcan-tool build-mesh ANAT CLASS OUT.QxM|OUT.wrl [options]\n"
+    "       sulcan-tool build-mesh ANAT CLASS OUT [options]\n"
     "\n"
     "Builds the surface mesh of the white matter in the VOI, as \"Build Visualisation\" does,\n"
-    "prints the job's log and the mesh's counts and bounds, and saves it: .wrl as VRML, any\n"
-    "other name in the binary .QxM format. With a project, its anatomy, classification (and\n"
+    "prints the job's log and the mesh's counts and bounds, and saves it in the format its name\n"
+    "asks for: .surf.gii/.gii GIFTI, .white/.pial/... FreeSurfer, .stl, .obj, .ply, .wrl VRML,\n"
+    "any other name the binary .QxM format. GIFTI, FreeSurfer, STL, OBJ and PLY points are in\n"
+    "the world coordinates (RAS mm) of the scan the anatomy was imported from (see \"import\"),\n"
+    "so the surface overlays that scan; without an import, in the build's millimetres.\n"
+    "With a project, its anatomy, classification (and\n"
     "VOI) and visualisation parameters are used, and the mesh goes to the project's output\n"
     "file unless --out names another. With ANAT CLASS the default parameters apply, changed by\n"
     "the options below.\n"
@@ -49,17 +53,36 @@ const char* const kBuildMeshHelp =
     "                    layers, 2 points in any voxel, 3 any voxel and migrate (default 3)\n"
     "  --grow N          grow the overlays by N voxels into uncoloured ones, 0..50 (default 0)\n"
     "  --depth D         how far the curvature darkens overlay colours, 0..1 (default 0.5)\n"
+    "  --format F        write OUT as F whatever its name: qxm, vrml, gifti, freesurfer,\n"
+    "                    stl, obj, ply\n"
+    "  --coordinates C   the points of GIFTI, FreeSurfer, STL, OBJ and PLY files: world\n"
+    "                    (default), mm (the build's millimetres, as .QxM holds them) or voxel\n"
     "  --json            machine-readable output\n";
 
 namespace {
 
 using Flag = ProjectSettings::Flag;
 
-// Where the mesh goes: .wrl is VRML, anything else the binary format.
-void SetOutput(ProjectSettings& s, const std::string& path) {
+// Where the mesh goes: VRML as the project's format 2; everything else is format 0, the
+// binary format unless the name (or --format) asks for one of other tools.
+void SetOutput(ProjectSettings& s, const std::string& path, std::optional<SurfaceFormat> format) {
     s.SetFileName(ProjectFile::Output, MakeAbsolutePath(path, ""));
-    s.SetOutputFormat(EndsWithNoCase(path, ".wrl") ? 2 : 0);
+    s.SetOutputFormat(format.value_or(SurfaceFormatOfName(path)) == SurfaceFormat::Vrml ? 2 : 0);
     s.SetFlag(Flag::SaveOutput, 1);
+}
+
+// --format and --coordinates; an error text or "".
+std::string ParseSurfaceOutput(const Args& args, SurfaceOutput& output) {
+    if (auto name = args.Value("format")) {
+        output.format = SurfaceFormatNamed(*name);
+        if (!output.format) return "unknown --format " + *name;
+    }
+    if (auto name = args.Value("coordinates")) {
+        const auto frame = SurfaceFrameNamed(*name);
+        if (!frame) return "--coordinates must be world, mm or voxel";
+        output.frame = *frame;
+    }
+    return {};
 }
 
 bool ParseVoxelSize(const std::string& text, float v[3]) {
@@ -171,7 +194,7 @@ int RunBuildMesh(const std::vector<std::string>& argv, Streams io) {
     Args args;
     std::string error = args.Parse(
         argv, ArgSpec{{"out", "gray", "layers", "voxel-size", "roi", "functional", "cut",
-                       "migration", "grow", "depth", "target-triangles"},
+                       "migration", "grow", "depth", "target-triangles", "format", "coordinates"},
                       {"cube-faces", "no-smoothing1", "no-smoothing2", "no-curvature", "clip",
                        "no-decimation", "json", "help"},
                       {"roi", "functional", "cut"}});
@@ -192,6 +215,8 @@ int RunBuildMesh(const std::vector<std::string>& argv, Streams io) {
     if (error.empty() && !fromProject && args.Has("out"))
         error = "--out goes with a project; give OUT after ANAT CLASS";
     CSulcanDoc doc;
+    SurfaceOutput output;
+    if (error.empty()) error = ParseSurfaceOutput(args, output);
     if (error.empty() && !fromProject) error = ApplyOptions(args, doc.settings());
     if (!error.empty()) {
         io.err << "sulcan-tool build-mesh: " << error << "\n" << kBuildMeshHelp;
@@ -203,14 +228,14 @@ int RunBuildMesh(const std::vector<std::string>& argv, Streams io) {
                     : !LoadProject(doc, ui, pos[0], pos[1], io))
         return kExitFailure;
     ProjectSettings& s = doc.settings();
-    if (!fromProject) SetOutput(s, pos[2]);
-    if (auto out = args.Value("out")) SetOutput(s, *out);
+    if (!fromProject) SetOutput(s, pos[2], output.format);
+    if (auto out = args.Value("out")) SetOutput(s, *out, output.format);
     s.SetFlag(Flag::StartViewer, 0);  // no viewer on the console
 
     WorkerTask task;
     std::unique_ptr<SurfaceMesh> mesh;
     BuildSummary summary;
-    MakeSummarisedBuildTask(task, doc, ui, mesh, summary);
+    MakeSummarisedBuildTask(task, doc, ui, mesh, summary, output);
     RunTask(task, io);
     if (task.CancelRequested()) return kExitCancelled;
     if (!mesh) {

@@ -26,11 +26,12 @@ const char* const kPhantomHelp =
     "  --handles K       tunnels through the white matter, 0..4 (default 0)\n"
     "  --cavity          add an enclosed pocket inside the white matter\n"
     "  --satellite       add a separate white matter island\n"
-    "  --labels OUT.class  also write the true labels as a classification file\n"
+    "  --labels FILE     also write the true labels: a classification file, or with --nifti\n"
+    "                    a NIfTI label volume (FILE.nii[.gz]: 0 unknown, 1 white, 2 gray,\n"
+    "                    3 CSF) on the scan's grid\n"
     "  --nifti CODE      write OUT.nii[.gz] as a NIfTI scan whose axes run as CODE says\n"
     "                    (RAS, LPI, PIL, ...: the direction in which each axis increases),\n"
-    "                    with a matching sform and qform; the labels, when asked for, are\n"
-    "                    written as OUT-labels.nii[.gz] (0 unknown, 1 white, 2 gray, 3 CSF)\n"
+    "                    with a matching sform and qform\n"
     "  --voxel-size X,Y,Z  the NIfTI scan's voxel edges along the phantom's axes (default 1)\n";
 
 namespace {
@@ -57,12 +58,10 @@ int WriteLabels(const std::string& path, const Phantom& p, Streams io) {
 }
 
 int WriteNiftiPhantom(const std::string& out, const Phantom& p, const ScanGeometry& g,
-                      bool withLabels, Streams io) {
+                      const std::string& labelsPath, Streams io) {
     ExportTarget target{&g, {1, 1, 1}, "phantom", false};
     NiftiWriteResult written = ExportToNifti(out, p.anatomy, p.dims, target);
-    std::string labelsPath;
-    if (written && withLabels) {
-        labelsPath = NiftiBaseName(out) + "-labels" + (out.ends_with(".gz") ? ".nii.gz" : ".nii");
+    if (written && !labelsPath.empty()) {
         target.labels = true;
         written = ExportToNifti(labelsPath, ExportLabels(p.labels), p.dims, target);
     }
@@ -115,7 +114,8 @@ int RunPhantom(const std::vector<std::string>& argv, Streams io) {
 
     Phantom p = MakePhantom(o);
     const std::string out = args.positional()[0];
-    if (args.Has("nifti")) return WriteNiftiPhantom(out, p, oriented, args.Has("labels"), io);
+    if (args.Has("nifti"))
+        return WriteNiftiPhantom(out, p, oriented, args.Value("labels").value_or(""), io);
     AnatomyWriteResult written = WriteAnatomyFile(out, p.anatomy.data(), p.dims,
                                                   VoiBox::Whole(p.dims));
     if (written.status != AnatomyWriteStatus::Ok) {

@@ -37,6 +37,7 @@ int RunTopology(const std::vector<std::string>& args, Streams io);
 int RunFillCavities(const std::vector<std::string>& args, Streams io);
 int RunDeleteSatellites(const std::vector<std::string>& args, Streams io);
 int RunBuildMesh(const std::vector<std::string>& args, Streams io);
+int RunConvertMesh(const std::vector<std::string>& args, Streams io);
 int RunRender(const std::vector<std::string>& args, Streams io);
 int RunMovie(const std::vector<std::string>& args, Streams io);
 
@@ -56,6 +57,7 @@ extern const char* const kTopologyHelp;
 extern const char* const kFillCavitiesHelp;
 extern const char* const kDeleteSatellitesHelp;
 extern const char* const kBuildMeshHelp;
+extern const char* const kConvertMeshHelp;
 extern const char* const kRenderHelp;
 extern const char* const kMovieHelp;
 

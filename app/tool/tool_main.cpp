@@ -41,6 +41,8 @@ const Command kCommands[] = {
      kDeleteSatellitesHelp, RunDeleteSatellites},
     {"build-mesh", "build the surface mesh of the VOI and save it as .QxM or VRML",
      kBuildMeshHelp, RunBuildMesh},
+    {"convert-mesh", "write a surface in another format (QxM, VRML, GIFTI, FreeSurfer, STL, OBJ, PLY)",
+     kConvertMeshHelp, RunConvertMesh},
     {"render", "draw a mesh as the 3D viewer does and write the picture as TIFF", kRenderHelp,
      RunRender},
     {"movie", "make the frames of a movie script as numbered TIFF files", kMovieHelp, RunMovie},
