@@ -285,19 +285,31 @@ void OutputPageModel::BrowseOutputFile() {
     request.mode = FileRequest::Mode::Save;
     request.filter = msg::vis::kOutputFilter;
     request.initialPath = settings_.MakeAbsolute(file_);
-    request.filterIndex = formatIndex();
+    // A name of another tool's format (kept with the binary format) starts on its filter.
+    const SurfaceFormat named = SurfaceFormatOfName(file_);
+    request.filterIndex = format_ == kFormatQxm && !HoldsBuildMillimetres(named)
+                              ? MeshFilterOf(named)
+                              : formatIndex();
     request.pathMustExist = true;
     request.askBeforeOverwrite = true;
     const std::optional<FileChoice> choice = ui_.ChooseFile(request);
     if (!choice) return;
-    if (choice->filterIndex == 0 || choice->filterIndex == 1) {
+    std::string path = choice->path;
+    const std::optional<SurfaceFormat> filtered = MeshFilterFormat(choice->filterIndex);
+    if (choice->filterIndex == kMeshFilterBinary || choice->filterIndex == kMeshFilterVrml) {
         format_ = OutputFormatOfIndex(choice->filterIndex);
+    } else if (filtered) {
+        // The name's own ending wins, as in "Save 3&D mesh".
+        const SurfaceFormat format = SavedMeshFormat(path, choice->filterIndex);
+        format_ = format == SurfaceFormat::Vrml ? kFormatVrml : kFormatQxm;
+        path = WithMeshEnding(path, format);
     } else {
-        if (EndsWithNoCase(choice->path, ".qxm")) format_ = kFormatQxm;
-        if (EndsWithNoCase(choice->path, ".wrl")) format_ = kFormatVrml;
+        if (EndsWithNoCase(path, ".qxm")) format_ = kFormatQxm;
+        if (EndsWithNoCase(path, ".wrl")) format_ = kFormatVrml;
+        if (!HoldsBuildMillimetres(SurfaceFormatOfName(path))) format_ = kFormatQxm;
     }
-    locations_.RecordLastLocation(kLocation3D, choice->path);
-    settings_.SetFileName(ProjectFile::Output, choice->path);
+    locations_.RecordLastLocation(kLocation3D, path);
+    settings_.SetFileName(ProjectFile::Output, path);
     file_ = TruncateUtf8Chars(settings_.FileName(ProjectFile::Output, false), kVisPathLimit);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "mesh/mesh_commands.h"
 #include "platform/ranged_field.h"
 #include "project/ProjectSettings.h"
 #include "project/file_locations.h"
@@ -121,8 +122,13 @@ inline constexpr const char* kFormatQxm = "Sulcan format (.QxM)";
 inline constexpr const char* kFormatVrml = "VRML (.wrl)";
 inline constexpr const char* kQxmNote =
     "The QxM format is most compact and can be loaded most rapidly by Sulcan.";
-inline constexpr const char* kOutputFilter =
-    "Sulcan format mesh files (*.QxM)|*.QxM|VRML files (*.wrl)|*.wrl|All files (*.*)|*.*||";
+// The entries of the viewer's "Load &mesh" and "Save 3&D mesh", at the same indexes.
+inline constexpr const char* kOutputFilter = msg::mesh_files::kFilter;
+// Under the format list: the build writes the formats of other tools by the file's name.
+inline constexpr const char* kOtherFormatsNote =
+    "With \"Sulcan format (.QxM)\" chosen, a name ending in .surf.gii or .gii (GIFTI), .white, "
+    ".pial, .inflated, .sphere, .orig or .smoothwm (FreeSurfer), .stl, .obj or .ply is written "
+    "in that format, in the scan's world coordinates when the anatomy was imported.";
 inline constexpr const char* kNoOutputChosen =
     "You must select one or both of\nthe view/save output checkboxes";
 }  // namespace msg::vis
@@ -358,7 +364,9 @@ class OutputPageModel : public VisPageModel {
     // Choosing a format in the list rewrites the file name's extension.
     void ChooseFormatIndex(int index);
     // File-save dialog; the format follows the chosen filter, or for "All files" the name's
-    // ending; the project takes the file and the edit shows the project's form of it.
+    // ending; the project takes the file and the edit shows the project's form of it. A filter
+    // of another tool's format (its ending added to a name without one) or such a name under
+    // "All files" sets the binary format: the build then writes by the name.
     void BrowseOutputFile();
 
     // Neither check box set: the message, and the page stays.

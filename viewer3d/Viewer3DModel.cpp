@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "mesh/mesh_files.h"
+#include "mesh/surface_formats.h"
 #include "platform/text.h"
 #include "viewer3d/picking.h"
 #include "volume/CSulcanDoc.h"
@@ -59,6 +60,7 @@ void Viewer3DModel::SetMesh(std::unique_ptr<SurfaceMesh> mesh, RestoreMode mode)
         return;
     }
     slot_.mesh = std::move(mesh);
+    slot_.buildMillimetres = true;
     SetUpProjection();
     Invalidate();
     restorePending_ = true;
@@ -325,9 +327,15 @@ void ApplyStateToCamera(const ViewerState& state, Camera& camera) {
 
 std::unique_ptr<SurfaceMesh> ReadProjectMesh(
     const std::string& path,
-    const std::function<std::unique_ptr<SurfaceMesh>(const std::string&)>& readVrml) {
-    if (EndsWithNoCase(path, ".wrl")) return readVrml(path);
-    return ReadQxmFile(path);
+    const std::function<std::unique_ptr<SurfaceMesh>(const std::string&)>& readVrml,
+    std::string* error) {
+    const SurfaceFormat format = SurfaceFormatOfName(path);
+    if (format == SurfaceFormat::Vrml) return readVrml(path);
+    if (format == SurfaceFormat::Qxm) return ReadQxmFile(path);
+    std::string why;
+    std::unique_ptr<SurfaceMesh> mesh = ReadSurfaceFile(path, format, why);
+    if (error) *error = why;
+    return mesh;
 }
 
 }  // namespace sulcan

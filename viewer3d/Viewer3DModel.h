@@ -61,7 +61,8 @@ class Viewer3DModel {
 
     // ---- mesh and state
     // Stores the settings and frees the mesh shown, then takes the new one (none: the window
-    // shows the background only); the first paint restores the settings in `mode`.
+    // shows the background only), in the build's millimetres unless the slot is told
+    // otherwise; the first paint restores the settings in `mode`.
     void SetMesh(std::unique_ptr<SurfaceMesh> mesh, RestoreMode mode);
     const SurfaceMesh* mesh() const { return slot_.mesh.get(); }
     // The mesh as "Save 3&D mesh" takes it.
@@ -150,11 +151,14 @@ class Viewer3DModel {
 // Zoom, then pans, then rotations of the state applied to a camera that shows the whole mesh.
 void ApplyStateToCamera(const ViewerState& state, Camera& camera);
 
-// The mesh file a project names, read as VRML when the name's last four characters are ".wrl"
-// in any case, else as a binary mesh file. `readVrml` runs the VRML reader (behind a progress
-// dialog in the program).
+// The mesh file a project names, in the format its name asks for (SurfaceFormatOfName): VRML
+// when the name's last four characters are ".wrl" in any case, GIFTI, FreeSurfer, STL, OBJ or
+// PLY by their endings, else a binary mesh file. `readVrml` runs the VRML reader (behind a
+// progress dialog in the program). When a file of another tool's format cannot be read,
+// `error` says why; for .QxM and VRML it stays empty (their callers say what they always said).
 std::unique_ptr<SurfaceMesh> ReadProjectMesh(
     const std::string& path,
-    const std::function<std::unique_ptr<SurfaceMesh>(const std::string&)>& readVrml);
+    const std::function<std::unique_ptr<SurfaceMesh>(const std::string&)>& readVrml,
+    std::string* error = nullptr);
 
 }  // namespace sulcan

@@ -666,17 +666,25 @@ void CMainFrame::OpenViewer(const std::string& meshFile) {
     if (viewer_) return;
     C3DFrame* v = CreateViewer(nullptr);
     if (!v) return;
-    std::unique_ptr<SurfaceMesh> mesh = ReadProjectMesh(meshFile, [this](const std::string& path) {
-        WorkerTask task;
-        std::unique_ptr<SurfaceMesh> read;
-        MakeLoadVrmlTask(task, path, read);
-        if (WorkerDialogRunner()(task) != WorkerResult::Ok) read.reset();
-        return read;
-    });
-    if (!mesh) return;  // the viewer stays open without a mesh
+    std::string error;
+    std::unique_ptr<SurfaceMesh> mesh = ReadProjectMesh(
+        meshFile,
+        [this](const std::string& path) {
+            WorkerTask task;
+            std::unique_ptr<SurfaceMesh> read;
+            MakeLoadVrmlTask(task, path, read);
+            if (WorkerDialogRunner()(task) != WorkerResult::Ok) read.reset();
+            return read;
+        },
+        &error);
+    if (!mesh) {
+        if (!error.empty()) ui_.Message(error);
+        return;  // the viewer stays open without a mesh
+    }
     v->model().state().SetMeshFileName(meshFile);
     v->model().state().reserved = 0;
     v->SetMesh(std::move(mesh), RestoreMode::Project);
+    v->model().meshSlot().buildMillimetres = HoldsBuildMillimetres(SurfaceFormatOfName(meshFile));
 }
 
 C3DFrame* CMainFrame::CreateViewer(std::unique_ptr<SurfaceMesh> mesh) {

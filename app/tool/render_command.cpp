@@ -18,11 +18,13 @@
 namespace sulcan::tool {
 
 const char* const kRenderHelp =
-    "usage: sulcan-tool render MESH.QxM|MESH.wrl OUT.tif [options]\n"
+    "usage: sulcan-tool render MESH OUT.tif [options]\n"
     "\n"
     "Draws a mesh as the 3D viewer shows it, into an off-screen picture of the given size, and\n"
-    "writes it as an RGB TIFF file. The mesh is read as VRML when its name ends in .wrl, else\n"
-    "as a .QxM file. Needs an X display: on a machine without one, run it under xvfb-run.\n"
+    "writes it as an RGB TIFF file. The mesh's format follows its name: .wrl VRML, .surf.gii or\n"
+    ".gii GIFTI, .white, .pial, .inflated, .sphere, .orig or .smoothwm FreeSurfer, .stl, .obj,\n"
+    ".ply, anything else .QxM. Needs an X display: on a machine without one, run it under\n"
+    "xvfb-run.\n"
     "\n"
     "options:\n"
     "  --size WxH          picture size in pixels, each 1..8192 (default 640x480)\n"
@@ -34,14 +36,15 @@ const char* const kRenderHelp =
     "  --background R,G,B  0..255 each (default 0,0,0)\n";
 
 const char* const kMovieHelp =
-    "usage: sulcan-tool movie MESH.QxM|MESH.wrl SCRIPT OUTBASE [options]\n"
+    "usage: sulcan-tool movie MESH SCRIPT OUTBASE [options]\n"
     "\n"
     "Makes the frames of a movie script as the 3D viewer's \"Make movie\" does, one RGB TIFF\n"
     "file per frame, named after OUTBASE with the frame number: clip.tif gives clip0001.tif,\n"
     "clip0002.tif, ...; a base name not ending in .tif or .tiff gets the number and .tif. The\n"
-    "script starts from the view of a freshly loaded mesh: unturned, unzoomed, unlit, smooth\n"
-    "shaded. Ctrl+C stops it and deletes the frames written. Needs an X display: on a machine\n"
-    "without one, run it under xvfb-run.\n"
+    "mesh is read in the format its name asks for, as \"render\" reads it. The script starts\n"
+    "from the view of a freshly loaded mesh: unturned, unzoomed, unlit, smooth shaded. Ctrl+C\n"
+    "stops it and deletes the frames written. Needs an X display: on a machine without one, run\n"
+    "it under xvfb-run.\n"
     "\n"
     "options:\n"
     "  --size WxH          frame size in pixels, each 1..8192 (default 320x200)\n"
@@ -94,11 +97,19 @@ std::string ParseView(const Args& args, OffscreenView& view) {
 
 std::unique_ptr<SurfaceMesh> ReadMesh(const std::string& path, std::ostream& err) {
     bool vrml = false;
-    std::unique_ptr<SurfaceMesh> mesh = ReadProjectMesh(path, [&vrml](const std::string& p) {
-        vrml = true;
-        return ReadVrmlFile(p, nullptr);
-    });
-    if (!mesh)
+    std::string error;
+    std::unique_ptr<SurfaceMesh> mesh = ReadProjectMesh(
+        path,
+        [&vrml](const std::string& p) {
+            vrml = true;
+            return ReadVrmlFile(p, nullptr);
+        },
+        &error);
+    if (mesh) return mesh;
+    // The readers of other tools' formats name the file themselves.
+    if (!error.empty())
+        err << "sulcan-tool: " << error << "\n";
+    else
         err << "sulcan-tool: " << path << ": "
             << (vrml ? msg::mesh_files::kVrmlLoadError : msg::mesh_files::kReadError) << "\n";
     return mesh;

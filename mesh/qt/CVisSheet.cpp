@@ -509,6 +509,7 @@ QWidget* CVisSheet::OutputPage() {
     fileLayout->setColumnStretch(2, 1);
     layout->addWidget(fileGroup);
     layout->addWidget(WrappedLabel(m::kQxmNote));
+    layout->addWidget(WrappedLabel(m::kOtherFormatsNote));
     layout->addStretch();
     return page;
 }

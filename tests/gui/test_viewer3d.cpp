@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 
 #include "app/AppSettings.h"
@@ -22,7 +23,9 @@
 #include "app/qt/CMainFrame.h"
 #include "app/tool/tool_commands.h"
 #include "mesh/build_job.h"
+#include "mesh/mesh_commands.h"
 #include "mesh/mesh_files.h"
+#include "mesh/surface_formats.h"
 #include "platform/MemoryProfile.h"
 #include "platform/testing/ScriptedUi.h"
 #include "slices/qt/CChildFrame.h"
@@ -493,6 +496,41 @@ TEST_F(ViewerTest, ScreenshotsOfAPhantomsWhiteMatter) {
     EXPECT_GT(highlighted, plain);
 }
 
+TEST_F(ViewerTest, LoadMeshShowsAGiftiSurfaceAsTheBuildsMeshIsShown) {
+    const SurfaceMesh& wm = PhantomWhiteMatter();
+    const std::string gifti = dir / "lh.wm.surf.gii";
+    ASSERT_TRUE(WriteSurfaceFile(gifti, wm, {SurfaceFormat::Gifti, SurfaceFrame::Millimetre}));
+    C3DFrame& v = Open(Copy(wm));
+    v.setGeometry(10, 10, 620, 560);
+    QApplication::processEvents();
+    const QImage built = Picture();
+
+    // Through the real command, the name choosing the reader under "All files".
+    ui.ChooseFileAs(gifti, kMeshFilterAll);
+    v.action(kCmdLoadMesh)->trigger();
+    ASSERT_NE(v.model().mesh(), nullptr);
+    EXPECT_EQ(v.model().state().MeshFileName(), gifti);
+    EXPECT_FALSE(v.model().meshSlot().buildMillimetres);
+    EXPECT_TRUE(ui.allAnswered());
+    const QImage loaded = Picture();
+    // The same picture: the points come back where they were and the colours (the curvature's
+    // greys) from the companion .rgba.gii; only edge pixels may fall differently.
+    EXPECT_TRUE(std::filesystem::exists(dir / "lh.wm.rgba.gii"));
+    int covered = 0, differ = 0;
+    for (int y = 0; y < loaded.height(); ++y)
+        for (int x = 0; x < loaded.width(); ++x) {
+            const Rgb a = At(built, x, y), b = At(loaded, x, y);
+            covered += a != kBackground;
+            differ += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 6;
+        }
+    EXPECT_GT(covered, 10000);
+    EXPECT_LT(differ, covered / 100) << differ << " of " << covered;
+
+    v.model().camera().SetRotation(-70, 0, 200);
+    Picture().save(QString(SULCAN_SCREENSHOT_DIR) + "/viewer_gifti_loaded.png");
+    testing::SaveScreenshot(&frame, "viewer_gifti_window");
+}
+
 // ---------------------------------------------------------------- sulcan-tool render
 
 struct ToolRun {
@@ -549,6 +587,20 @@ TEST(RenderTool, DrawsTheMeshAsTheViewerDoesIntoATiff) {
     r = Tool({"render", dir / "missing.QxM", dir / "x.tif"});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find(msg::mesh_files::kReadError), std::string::npos);
+    // The formats of other tools by their names; their reader says what is wrong.
+    ASSERT_TRUE(WriteSurfaceFile(dir / "cube.ply", *Cube(10, 30), {SurfaceFormat::Ply}));
+    r = Tool({"render", dir / "cube.ply", dir / "ply.tif", "--size", "120x90", "--background",
+              "10,20,30"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "wrote " + dir / "ply.tif" + " (120x90, 12 triangles)\n");
+    p = ReadTiffPixels(dir / "ply.tif", w, h);
+    EXPECT_NE(at(60, 45), "10,20,30");
+    testing::WriteWholeFile(dir / "bad.ply", "ply\n");
+    std::string reason;
+    ASSERT_FALSE(ReadSurfaceFile(dir / "bad.ply", SurfaceFormat::Ply, reason));
+    r = Tool({"render", dir / "bad.ply", dir / "x.tif"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "sulcan-tool: " + reason + "\n");
     for (const std::vector<std::string>& bad :
          {std::vector<std::string>{"render", "a.QxM"},
           {"render", "a.QxM", "b.tif", "--size", "0x10"},

@@ -2,13 +2,18 @@
 // Small meshes and hand-built file bytes for the mesh file tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "mesh/SurfaceMesh.h"
+#include "mesh/indexed_surface.h"
+#include "volume/anatomical_axes.h"
 #include "worker/WorkerTask.h"
 
 namespace sulcan::testing {
@@ -65,6 +70,45 @@ inline void ExpectSameMesh(const SurfaceMesh& a, const SurfaceMesh& b) {
     ASSERT_EQ(a.vertices.size(), b.vertices.size());
     for (size_t i = 0; i < a.vertices.size(); ++i)
         EXPECT_EQ(VertexBytes(a.vertices[i]), VertexBytes(b.vertices[i])) << "vertex " << i;
+}
+
+// A closed tetrahedron with its corner at the origin and edges of 4, 6 and 8 mm along x, y
+// and z (so that a swapped axis shows), as four separate triangles winding outward.
+inline SurfaceMesh Tetrahedron() {
+    const std::array<std::array<float, 3>, 4> p = {{{0, 0, 0}, {4, 0, 0}, {0, 6, 0}, {0, 0, 8}}};
+    const int faces[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+    SurfaceMesh m;
+    for (const auto& f : faces) {
+        for (int corner : f) {
+            MeshVertex v;
+            v.x = p[size_t(corner)][0], v.y = p[size_t(corner)][1], v.z = p[size_t(corner)][2];
+            v.nz = 1;
+            v.red = 200, v.green = 100, v.blue = 50;
+            m.vertices.push_back(v);
+        }
+        ++m.triangleCount;
+    }
+    m.bounds = {0, 4, 0, 6, 0, 8};
+    return m;
+}
+
+// A mesh's triangles as sets of three corner positions (winding left out), each point taken
+// through `matrix`: two meshes with the same set show the same surface.
+using CornerSet = std::multiset<std::array<std::array<float, 3>, 3>>;
+inline CornerSet CornersOf(const SurfaceMesh& mesh, const Affine& matrix = {}) {
+    const IndexedSurface s = ToIndexedSurface(mesh);
+    CornerSet out;
+    for (const auto& t : s.triangles) {
+        std::array<std::array<float, 3>, 3> corners;
+        for (size_t c = 0; c < 3; ++c) {
+            const auto& q = s.points[size_t(t[c])];
+            const auto w = matrix.Apply(q[0], q[1], q[2]);
+            corners[c] = {float(w[0]), float(w[1]), float(w[2])};
+        }
+        std::sort(corners.begin(), corners.end());
+        out.insert(corners);
+    }
+    return out;
 }
 
 // A file of the older VRML dialect: two strips (4 and 3 vertices) and one triangle, the points

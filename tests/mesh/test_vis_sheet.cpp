@@ -329,16 +329,26 @@ TEST_F(VisSheet, BrowsingForTheOutputFileSetsTheFormatFromTheFilterOrTheEnding) 
         const char* chosen;
         int filter;
         int32_t format;
+        const char* stored = nullptr;  // null: the chosen name
     };
     const Case cases[] = {
-        {kFormatQxm, "/study/3DMeshes/a.QxM", 1, kFormatVrml},  // the filter decides
-        {kFormatVrml, "/study/3DMeshes/a.wrl", 0, kFormatQxm},
-        {kFormatQxm, "/study/3DMeshes/a.WRL", 2, kFormatVrml},  // "All files": the ending
-        {kFormatVrml, "/study/3DMeshes/a.qxm", 2, kFormatQxm},
-        {kFormatVrml, "/study/3DMeshes/a.obj", 2, kFormatVrml},
+        // The first two filters decide; under "All files" the ending does.
+        {kFormatQxm, "/study/3DMeshes/a.QxM", kMeshFilterVrml, kFormatVrml},
+        {kFormatVrml, "/study/3DMeshes/a.wrl", kMeshFilterBinary, kFormatQxm},
+        {kFormatQxm, "/study/3DMeshes/a.WRL", kMeshFilterAll, kFormatVrml},
+        {kFormatVrml, "/study/3DMeshes/a.qxm", kMeshFilterAll, kFormatQxm},
+        {kFormatVrml, "/study/3DMeshes/a.txt", kMeshFilterAll, kFormatVrml},
+        // Other tools' formats are written by the name with the binary format chosen.
+        {kFormatVrml, "/study/3DMeshes/a.obj", kMeshFilterAll, kFormatQxm},
+        {kFormatVrml, "/study/3DMeshes/lh.pial", kMeshFilterAll, kFormatQxm},
+        {kFormatVrml, "/study/3DMeshes/a", kMeshFilterGifti, kFormatQxm,
+         "/study/3DMeshes/a.surf.gii"},
+        {kFormatQxm, "/study/3DMeshes/a.ply", kMeshFilterPly, kFormatQxm},
+        {kFormatQxm, "/study/3DMeshes/a.wrl", kMeshFilterStl, kFormatVrml},  // the name wins
     };
     locations.SetAutoUpdate(kLocation3D, 1);
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
         settings.SetOutputFormat(c.before);
         settings.SetFileName(ProjectFile::Output, "old.wrl");
         VisSheetModel sheet = Sheet(kVisOutput);
@@ -350,16 +360,25 @@ TEST_F(VisSheet, BrowsingForTheOutputFileSetsTheFormatFromTheFilterOrTheEnding) 
         EXPECT_EQ(asked.filterIndex, c.before == kFormatVrml ? 1 : 0);
         EXPECT_EQ(asked.initialPath, "/study/old.wrl");
         EXPECT_TRUE(asked.askBeforeOverwrite && asked.pathMustExist);
-        EXPECT_EQ(sheet.output().format(), c.format) << c.chosen;
-        EXPECT_EQ(settings.FileName(ProjectFile::Output, false), std::string(c.chosen).substr(7));
-        EXPECT_EQ(sheet.output().outputFile(), std::string(c.chosen).substr(7));
+        EXPECT_EQ(sheet.output().format(), c.format);
+        const std::string stored = std::string(c.stored ? c.stored : c.chosen).substr(7);
+        EXPECT_EQ(settings.FileName(ProjectFile::Output, false), stored);
+        EXPECT_EQ(sheet.output().outputFile(), stored);
         EXPECT_EQ(locations.GetLocation(kLocation3D, false), "/study/3DMeshes");
+        // The format list only ever holds the binary format and VRML.
+        sheet.Store();
+        EXPECT_EQ(settings.outputFormat(), c.format);
     }
-    settings.SetFileName(ProjectFile::Output, "old.wrl");
+    // The same entries as the viewer's mesh dialogs; a name of another tool's format kept with
+    // the binary format starts on its own filter.
+    EXPECT_STREQ(m::kOutputFilter, msg::mesh_files::kFilter);
+    settings.SetOutputFormat(kFormatQxm);
+    settings.SetFileName(ProjectFile::Output, "rh.white");
     VisSheetModel sheet = Sheet(kVisOutput);
     ui.CancelFile();
     sheet.output().BrowseOutputFile();
-    EXPECT_EQ(sheet.output().outputFile(), "old.wrl");
+    EXPECT_EQ(ui.prompts().back().file.filterIndex, kMeshFilterFreeSurfer);
+    EXPECT_EQ(sheet.output().outputFile(), "rh.white");
 }
 
 TEST_F(VisSheet, BrowsingForTheGrayFileSetsItInTheProject) {

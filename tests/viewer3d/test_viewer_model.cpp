@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "mesh/surface_formats.h"
 #include "platform/MemoryProfile.h"
 #include "platform/testing/ScriptedUi.h"
+#include "tests/mesh/mesh_file_fixtures.h"
+#include "tests/support/temp_dir.h"
 #include "viewer3d/projection_dialog.h"
 #include "viewer3d/viewer_setting_names.h"
 #include "volume/CSulcanDoc.h"
@@ -314,10 +319,41 @@ TEST(ProjectMesh, TheNameDecidesTheReader) {
         ++vrml;
         return std::unique_ptr<SurfaceMesh>();
     };
-    EXPECT_FALSE(ReadProjectMesh("/no/such/a.WRL", readVrml));
+    std::string error;
+    EXPECT_FALSE(ReadProjectMesh("/no/such/a.WRL", readVrml, &error));
     EXPECT_EQ(vrml, 1);
-    EXPECT_FALSE(ReadProjectMesh("/no/such/a.wrl.QxM", readVrml));
+    EXPECT_FALSE(ReadProjectMesh("/no/such/a.wrl.QxM", readVrml, &error));
     EXPECT_FALSE(ReadProjectMesh("rl", readVrml));
+    EXPECT_EQ(vrml, 1);
+    // .QxM and VRML callers say what they always said.
+    EXPECT_EQ(error, "");
+
+    // The formats of other tools by their names, with the reader's reason when they fail.
+    testing::TempDir dir;
+    const SurfaceMesh tetrahedron = testing::Tetrahedron();
+    const struct {
+        const char* name;
+        SurfaceFormat format;
+    } files[] = {
+        {"lh.white", SurfaceFormat::FreeSurfer}, {"t.surf.gii", SurfaceFormat::Gifti},
+        {"t.STL", SurfaceFormat::Stl},           {"t.obj", SurfaceFormat::Obj},
+        {"t.ply", SurfaceFormat::Ply},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(WriteSurfaceFile(dir / f.name, tetrahedron, {f.format}));
+        error.clear();
+        const auto mesh = ReadProjectMesh(dir / f.name, readVrml, &error);
+        ASSERT_TRUE(mesh) << error;
+        EXPECT_EQ(testing::CornersOf(*mesh), testing::CornersOf(tetrahedron));
+        EXPECT_EQ(error, "");
+        // A file of another format under the name: the name's reader refuses it.
+        testing::WriteWholeFile(dir / "wrong", testing::ReadWholeFile(dir / f.name));
+        const std::string misnamed = dir / (f.format == SurfaceFormat::Ply ? "m.gii" : "m.ply");
+        std::filesystem::rename(dir / "wrong", misnamed);
+        EXPECT_FALSE(ReadProjectMesh(misnamed, readVrml, &error));
+        EXPECT_NE(error.find(misnamed), std::string::npos) << error;
+    }
     EXPECT_EQ(vrml, 1);
 }
 

@@ -183,6 +183,7 @@ void C3DFrame::LoadMesh() {
     if (LoadMeshCommand(loaded, doc ? &doc->settings() : nullptr, *context_.ui, *context_.locations,
                         context_.runWorker)) {
         model_.SetMesh(std::move(loaded.mesh), RestoreMode::Normal);
+        model_.meshSlot().buildMillimetres = loaded.buildMillimetres;
         model_.state().SetMeshFileName(loaded.file);
     }
     UpdateActions();
@@ -192,8 +193,9 @@ void C3DFrame::SaveMesh() {
     CSulcanDoc* doc = context_.document ? context_.document() : nullptr;
     ViewerMesh& slot = model_.meshSlot();
     slot.file = model_.state().MeshFileName();
+    const ScanGeometry* scan = doc && doc->scanGeometry() ? &*doc->scanGeometry() : nullptr;
     if (SaveMeshCommand(slot, doc ? &doc->settings() : nullptr, *context_.ui, *context_.locations,
-                        context_.runWorker))
+                        context_.runWorker, scan))
         model_.state().SetMeshFileName(slot.file);
 }
 
