@@ -118,16 +118,17 @@ std::unique_ptr<SurfaceMesh> FromIndexedSurface(const IndexedSurface& s) {
         vtkNew<vtkPolyData> poly;
         poly->SetPoints(points);
         poly->SetPolys(polys);
-        // The file's colours as overlay colours over a flat shade: shown as they are.
+        // The file's colours as overlay colours over a flat shade: shown as they are. Without
+        // colours the curvature shades the surface, as the build shades its meshes (under the
+        // lights alone a plain colour looks flat).
+        if (s.colours.empty()) return BuildVertexArrays(poly, true, 1.0f, TaskLink{});
         vtkNew<vtkUnsignedCharArray> colours;
         colours->SetName(kOverlayColourArray);
         colours->SetNumberOfComponents(4);
         colours->SetNumberOfTuples(vtkIdType(s.points.size()));
         for (size_t i = 0; i < s.points.size(); ++i) {
-            const bool has = !s.colours.empty();
-            const uint8_t rgba[4] = {has ? s.colours[i][0] : uint8_t(255),
-                                     has ? s.colours[i][1] : uint8_t(255),
-                                     has ? s.colours[i][2] : uint8_t(255), uint8_t(has ? 0 : 255)};
+            const auto& c = s.colours[i];
+            const uint8_t rgba[4] = {c[0], c[1], c[2], 0};
             colours->SetTypedTuple(vtkIdType(i), rgba);
         }
         poly->GetPointData()->AddArray(colours);

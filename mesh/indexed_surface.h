@@ -26,7 +26,8 @@ struct IndexedSurface {
 IndexedSurface ToIndexedSurface(const SurfaceMesh& mesh);
 
 // The renderer's mesh of an indexed surface: stripped as the build strips, normals computed
-// from the triangles, the colours kept (white where the surface has none). Nothing for a
+// from the triangles, the colours kept; a surface without colours is shaded grey by its
+// curvature, as the build shades its meshes. Nothing for a
 // surface without triangles, when memory runs out, or when a triangle names a point that is
 // not there.
 std::unique_ptr<SurfaceMesh> FromIndexedSurface(const IndexedSurface& surface);

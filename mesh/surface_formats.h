@@ -67,8 +67,8 @@ SurfaceFileResult WriteSurfaceFile(const std::string& path, const SurfaceMesh& m
 // A file of one of the formats of other tools (GIFTI, FreeSurfer, STL, OBJ, PLY) as it holds it.
 SurfaceFileResult ReadIndexedSurface(const std::string& path, SurfaceFormat format,
                                      IndexedSurface& out);
-// Any of the formats into the renderer's mesh (normals computed, white where the file has no
-// colours); nothing with the reason in `error`.
+// Any of the formats into the renderer's mesh (normals computed, shaded grey by the curvature
+// where the file has no colours); nothing with the reason in `error`.
 std::unique_ptr<SurfaceMesh> ReadSurfaceFile(const std::string& path, SurfaceFormat format,
                                              std::string& error);
 

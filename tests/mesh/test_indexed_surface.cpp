@@ -69,10 +69,13 @@ TEST(IndexedSurface, TheRenderersMeshKeepsPointsColoursAndWinding) {
         const auto& n = back.normals[i];
         EXPECT_GT(n[0] * back.points[i][0] + n[1] * back.points[i][1] + n[2] * back.points[i][2], 0.5);
     }
+    // Without colours, the curvature's grey: the octahedron's corners all stick out alike.
     IndexedSurface plain = octahedron;
     plain.colours.clear();
-    EXPECT_EQ(ToIndexedSurface(*FromIndexedSurface(plain)).colours[0],
-              (std::array<uint8_t, 3>{255, 255, 255}));
+    const auto shaded = ToIndexedSurface(*FromIndexedSurface(plain)).colours;
+    for (const auto& c : shaded) EXPECT_EQ(c, shaded[0]);
+    EXPECT_EQ(shaded[0][0], shaded[0][1]);
+    EXPECT_GT(shaded[0][0], 127);
 }
 
 TEST(IndexedSurface, BrokenSurfacesAreRefused) {
