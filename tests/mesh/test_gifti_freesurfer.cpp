@@ -269,6 +269,19 @@ TEST(GiftiFreeSurferFiles, GiftiColoursLiveInTheCompanionFile) {
     WriteWholeFile(companion, "<GIFTI");
     ASSERT_TRUE(ReadGiftiSurface(path, read));
     EXPECT_TRUE(read.colours.empty());
+
+    // A companion another writer laid out column-major gives the same colours.
+    GiftiArray rgba = Array("NIFTI_INTENT_RGBA_VECTOR", "NIFTI_TYPE_UINT8",
+                            "Dimensionality=\"2\" Dim0=\"6\" Dim1=\"4\"");
+    rgba.encoding = "Base64Binary";
+    rgba.order = "ColumnMajorOrder";
+    std::string columns;
+    for (size_t c = 0; c < 4; ++c)
+        for (const auto& colour : s.colours) columns += char(c < 3 ? colour[c] : 255);
+    rgba.data = Base64(columns);
+    WriteWholeFile(companion, GiftiText({rgba}));
+    ASSERT_TRUE(ReadGiftiSurface(path, read));
+    EXPECT_EQ(read.colours, s.colours);
 }
 
 TEST(GiftiFreeSurferFiles, GiftiArraysAsOtherWritersLayThemOut) {
@@ -309,6 +322,21 @@ TEST(GiftiFreeSurferFiles, GiftiArraysAsOtherWritersLayThemOut) {
         cases.push_back({"column-major float64, big-endian int64", arrays});
     }
     {
+        // Big-endian float32 points and column-major int32 triangles: the types that are
+        // otherwise taken as they lie in memory.
+        auto arrays = OctahedronArrays("Base64Binary");
+        std::string big;
+        for (float v : Flat(s.points)) big += BEF(v);
+        arrays[0].endian = "BigEndian";
+        arrays[0].data = Base64(big);
+        std::vector<int32_t> columns;
+        for (size_t c = 0; c < 3; ++c)
+            for (const auto& q : s.triangles) columns.push_back(q[c]);
+        arrays[1].order = "ColumnMajorOrder";
+        arrays[1].data = Base64(HostBytes(columns));
+        cases.push_back({"big-endian float32, column-major int32", arrays});
+    }
+    {
         // A label array besides the surface, as some tools add.
         auto arrays = OctahedronArrays();
         GiftiArray labels =
@@ -324,6 +352,46 @@ TEST(GiftiFreeSurferFiles, GiftiArraysAsOtherWritersLayThemOut) {
         const SurfaceFileResult r = ReadGiftiSurface(dir / "v.surf.gii", read);
         ASSERT_TRUE(r) << r.error;
         ExpectSameSurface(expected, read, 1e-5f, false);
+    }
+}
+
+TEST(GiftiFreeSurferFiles, GiftiArraysFarLargerThanTheirFileDecodeWhole) {
+    // The octahedron's rows repeated: megabytes of data from a file of a few kilobytes, read
+    // in place (float32, int32) and converted (float64, int64).
+    TempDir dir;
+    const IndexedSurface o = Octahedron();
+    constexpr int kCopies = 20000;
+    IndexedSurface expected;
+    for (int k = 0; k < kCopies; ++k) {
+        expected.points.insert(expected.points.end(), o.points.begin(), o.points.end());
+        expected.triangles.insert(expected.triangles.end(), o.triangles.begin(), o.triangles.end());
+    }
+    const std::vector<float> points = Flat(expected.points);
+    const std::vector<int32_t> triangles = Flat(expected.triangles);
+    const std::string dims0 =
+        "Dimensionality=\"2\" Dim0=\"" + std::to_string(expected.points.size()) + "\" Dim1=\"3\"";
+    const std::string dims1 = "Dimensionality=\"2\" Dim0=\"" +
+                              std::to_string(expected.triangles.size()) + "\" Dim1=\"3\"";
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "float64, int64" : "float32, int32");
+        GiftiArray p = Array("NIFTI_INTENT_POINTSET",
+                             wide ? "NIFTI_TYPE_FLOAT64" : "NIFTI_TYPE_FLOAT32", dims0);
+        GiftiArray t =
+            Array("NIFTI_INTENT_TRIANGLE", wide ? "NIFTI_TYPE_INT64" : "NIFTI_TYPE_INT32", dims1);
+        p.data =
+            Base64(Compressed(wide ? HostBytes(std::vector<double>(points.begin(), points.end()))
+                                   : HostBytes(points)));
+        t.data = Base64(
+            Compressed(wide ? HostBytes(std::vector<int64_t>(triangles.begin(), triangles.end()))
+                            : HostBytes(triangles)));
+        const std::string text = GiftiText({p, t});
+        ASSERT_LT(text.size(), 100'000u);
+        WriteWholeFile(dir / "big.surf.gii", text);
+        IndexedSurface read;
+        const SurfaceFileResult r = ReadGiftiSurface(dir / "big.surf.gii", read);
+        ASSERT_TRUE(r) << r.error;
+        EXPECT_EQ(read.points, expected.points);
+        EXPECT_EQ(read.triangles, expected.triangles);
     }
 }
 
@@ -563,6 +631,12 @@ TEST(GiftiFreeSurferFiles, HostileGiftiFilesAreRefused) {
          variant([&](auto& a) { a[1].data = Base64(Compressed(HostBytes(farIndex))); })},
         {"negative index",
          variant([&](auto& a) { a[1].data = Base64(Compressed(HostBytes(negativeIndex))); })},
+        {"ascii index past int32, which wraps to a good one", variant([&](auto& a) {
+             a[1].encoding = "ASCII";
+             a[1].data = "4294967296";
+             for (size_t i = 1; i < 24; ++i)
+                 a[1].data += " " + std::to_string(Flat(s.triangles)[i]);
+         })},
     };
     for (const auto& c : cases) ExpectRefused(dir, "h.surf.gii", c.text, ReadGiftiSurface, c.what);
 
