@@ -96,11 +96,6 @@ std::vector<T> SourceGridOf(const std::vector<T>& values, const VolumeDims& dims
     return g.resampledMm > 0 ? NearestFromResampled(values, dims, g) : Unpermute(values, dims, g);
 }
 
-bool EndsWith(const std::string& s, const char* suffix) {
-    const size_t n = std::strlen(suffix);
-    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
-}
-
 struct ImageDeleter {
     void operator()(nifti_image* nim) const {
         nim->data = nullptr;  // the caller's buffer
@@ -138,14 +133,14 @@ void SetHeader(nifti_image& nim, const ExportTarget& t) {
 
 // "labels.nii.gz" -> "labels.part.nii.gz": the library picks the format from the ending.
 std::string PartName(const std::string& path) {
-    const bool gz = EndsWith(path, ".gz");
+    const bool gz = path.ends_with(".gz");
     const std::string base = NiftiBaseName(path);
     return base + ".part" + (gz ? ".nii.gz" : ".nii");
 }
 
 NiftiWriteResult WriteVolume(const std::string& path, const void* data, int datatype,
                              const std::array<int64_t, 3>& dims, const ExportTarget& target) {
-    if (!EndsWith(path, ".nii") && !EndsWith(path, ".nii.gz")) return {NiftiWriteStatus::BadName};
+    if (!path.ends_with(".nii") && !path.ends_with(".nii.gz")) return {NiftiWriteStatus::BadName};
     QuietNiftiLibrary();
     int64_t dim[8] = {3, dims[0], dims[1], dims[2], 1, 1, 1, 1};
     std::unique_ptr<nifti_image, ImageDeleter> nim(nifti_make_new_nim(dim, datatype, 0));
@@ -158,7 +153,7 @@ NiftiWriteResult WriteVolume(const std::string& path, const void* data, int data
     errno = 0;
     // 3: write the data and keep the file open for a checked close. Gzip level 1, as nibabel
     // writes: labels shrink about as well, at a fraction of the time.
-    znzFile fp = nifti_image_write_hdr_img(nim.get(), 3, EndsWith(path, ".gz") ? "wb1" : "wb");
+    znzFile fp = nifti_image_write_hdr_img(nim.get(), 3, path.ends_with(".gz") ? "wb1" : "wb");
     const int openErrno = errno;
     bool ok = fp != nullptr;
     if (fp && Xznzclose(&fp) != 0) ok = false;
