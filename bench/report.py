@@ -71,6 +71,14 @@ for kind in ("random", "grid"):
             name = f"closest_{kind}_n{n}_m{m}"
             PAIRS[f"mex_{name}"] = ([f"nanoflann_{name}", f"ckdtree_{name}"], 10 ** m)
 
+# undo of "delete all CSF" on the phantom at 256^3 and 512^3 by a label delta (applying it, and
+# building it when the step is recorded), against restoring a whole copy of the volume; the
+# brush dab's delta (256^3) against the same copy. Items: voxels of the volume.
+for size in (256, 512):
+    for op in ("BM_UndoDeleteAllCsf", "BM_DiffDeleteAllCsf"):
+        PAIRS[f"{op}/size:{size}"] = ([f"BM_CopyVolume/size:{size}"], size ** 3)
+PAIRS["BM_BrushStepBytes"] = (["BM_CopyVolume/size:256"], VOXELS)
+
 
 def main():
     with open(sys.argv[1]) as f:
