@@ -189,10 +189,7 @@ public:
     // SliceViewPreferences: 1 is singly (shared), any other value paired (not shared), as the
     // "Preferences" dialog reads them.
     bool GrabSingly() const override { return grabSingly_ == 1; }
-    bool XyzLock() const override { return xyzLockForced_ || xyzLock_ == 1; }
-    // A pick in the 3D view moves every slice view whatever the preference: XyzLock() reads
-    // true while this is set (in memory only, never written).
-    void ForceXyzLock(bool on) { xyzLockForced_ = on; }
+    bool XyzLock() const override { return xyzLock_ == 1; }
     std::array<int, 3> NewViewZoom() const override { return zoom_; }
     // In memory only, like SetZoom.
     void SetNewViewZoom(const std::array<int, 3>& zoom) override { zoom_ = zoom; }
@@ -209,7 +206,6 @@ private:
     FileLocations locations_;
     int autoSync_ = 1, grabSingly_ = 1, xyzLock_ = 1, classifySlow_ = 0;
     int autosaveMinutes_ = setting::kDefaultAutosaveMinutes;
-    bool xyzLockForced_ = false;
     std::array<Rgb, kPreferenceColourCount> colours_{};
     std::string helpUrl_;
     std::string openProject_;

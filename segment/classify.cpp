@@ -330,7 +330,7 @@ bool ClassificationApply::Run(const std::function<bool()>& cancelled,
 bool ClassificationApply::Commit(CSulcanDoc& doc) {
     if (!completed_) return false;
     AfterClassification(doc);
-    doc.classificationData() = std::move(copy_);
+    doc.RewriteClassification(std::move(copy_));
     copy_.clear();
     completed_ = false;
     return true;

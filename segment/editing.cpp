@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Ui.h"
+#include "platform/format.h"
 #include "segment/messages.h"
 #include "volume/CSulcanDoc.h"
 
@@ -34,6 +35,21 @@ void VoxelOf(int orientation, int32_t slice, int32_t column, int32_t row, int32_
     }
 }
 
+// The inverse: slice, column and row of a volume position.
+void PlaceOf(int orientation, const int32_t v[3], int32_t& slice, int32_t& column, int32_t& row) {
+    switch (orientation) {
+        case Sagittal:
+            slice = v[2], column = v[0], row = v[1];
+            break;
+        case Axial:
+            slice = v[1], column = v[2], row = v[0];
+            break;
+        default:
+            slice = v[0], column = v[2], row = v[1];
+            break;
+    }
+}
+
 bool Paints(int editMode, uint8_t label) {
     const bool mode = editMode == kEditWhite || editMode == kEditCsf;
     return mode && (label == Unknown || label == White || label == Csf);
@@ -45,12 +61,11 @@ struct RelabelCommand {
 };
 
 void RunRelabel(CSulcanDoc& doc, Ui& ui, const RelabelCommand& command) {
-    {
-        ProcessingNotice notice(ui, command.notice);
-        doc.Relabel(command.labels);
-    }
-    doc.UpdateAllViews(kChangeClassEdited);
+    ProcessingNotice notice(ui, command.notice);
+    doc.Relabel(command.labels);
 }
+
+const char* ModeWord(int editMode) { return editMode == kEditCsf ? "csf" : "white"; }
 
 }  // namespace
 
@@ -71,6 +86,36 @@ int PaintSquare(CSulcanDoc& doc, int orientation, int32_t slice, int32_t column,
                 changed->push_back(
                     PackedVoxel::Pack(uint32_t(v[0]), uint32_t(v[1]), uint32_t(v[2])));
         }
+    return count;
+}
+
+const char* BrushActionName(bool erase) { return erase ? "Erase" : "Paint"; }
+
+std::string BrushText(const BrushDab& dab) {
+    return Format("%s %s %d %d %d size %d orientation %d", dab.erase ? "erase" : "paint",
+                  ModeWord(dab.editMode), dab.centre[0], dab.centre[1], dab.centre[2], dab.size,
+                  dab.orientation);
+}
+
+int PaintBrush(CSulcanDoc& doc, const BrushDab& dab) {
+    if (dab.editMode != kEditWhite && dab.editMode != kEditCsf) return 0;
+    if (dab.orientation < 0 || dab.orientation > 2) return 0;
+    ActionScope action(doc, BrushActionName(dab.erase));
+    doc.Journal(BrushText(dab));
+    int32_t slice, column, row;
+    PlaceOf(dab.orientation, dab.centre, slice, column, row);
+    const uint8_t label = dab.erase ? Unknown : dab.editMode == kEditWhite ? White : Csf;
+    std::vector<uint32_t> voxels;
+    const int count =
+        PaintSquare(doc, dab.orientation, slice, column, row, dab.size, label, dab.editMode, &voxels);
+    if (count == 0) return 0;
+    VoiBox box{INT32_MAX, INT32_MAX, INT32_MAX, -1, -1, -1};
+    for (uint32_t v : voxels) {
+        const int32_t x = PackedVoxel::X(v), y = PackedVoxel::Y(v), z = PackedVoxel::Z(v);
+        box = {std::min(box.xmin, x), std::min(box.ymin, y), std::min(box.zmin, z),
+               std::max(box.xmax, x), std::max(box.ymax, y), std::max(box.zmax, z)};
+    }
+    doc.NotifyLabels({box, voxels});
     return count;
 }
 
@@ -97,12 +142,14 @@ int DeleteTissue(CSulcanDoc& doc, Ui& ui, uint8_t which) {
         case kWhichAllCsf:
             RunRelabel(doc, ui, {msg::kDeletingAllCsf, kDeleteAllCsf});
             return 1;
-        case kWhichEverything:
+        case kWhichEverything: {
+            ActionScope action(doc, kClearClassification.action);
             // Nothing changes tissue by the table's rule (0 -> 0), yet everything is gone.
             doc.SetClassificationChanged(true);
             doc.settings().ClearTopologyResult();
             RunRelabel(doc, ui, {msg::kClearingClassification, kClearClassification});
             return 1;
+        }
         default:
             return 0;
     }

@@ -2,6 +2,7 @@
 // Manual corrections of the classification: the square brush of the slice views and the
 // whole-volume relabelling commands.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace sulcan {
@@ -19,6 +20,23 @@ inline constexpr int kEditModeNone = 3;
 // `changed`, appends their packed positions.
 int PaintSquare(CSulcanDoc& doc, int orientation, int32_t slice, int32_t column, int32_t row,
                 int size, uint8_t label, int editMode, std::vector<uint32_t>* changed = nullptr);
+
+// One dab of a slice view's brush: the square of `size` voxels centred on `centre` in the
+// slice of `orientation` through it, painted with the edit mode's tissue or erased.
+struct BrushDab {
+    int orientation = 0;
+    int32_t centre[3] = {0, 0, 0};  // x, y, z; may lie beyond the volume's edge
+    int size = 1;
+    int editMode = 0;  // white or CSF
+    bool erase = false;
+};
+// The brush as the document's action ("Paint" or "Erase", joining a stroke's open action):
+// paints the dab, journals it and tells every view the voxels that changed. Returns their count.
+int PaintBrush(CSulcanDoc& doc, const BrushDab& dab);
+// "paint white 64 80 71 size 3 orientation 0" (or "erase ..."): the journal's text of a dab.
+std::string BrushText(const BrushDab& dab);
+// The action name of a stroke.
+const char* BrushActionName(bool erase);
 
 // "Deselect" white (0x10) or gray (0x20). Returns 0 for another tissue.
 int DeselectTissue(CSulcanDoc& doc, Ui& ui, uint8_t tissue);

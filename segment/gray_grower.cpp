@@ -315,7 +315,10 @@ GrowResult Grow(CSulcanDoc& doc, Ui& ui, const VoiBox& voi, int layers, TaskLink
         return GrowResult::OutOfMemory;
     }
     doc.SetGrayGraph(graph);
-    if (GrowGraph(*graph, g, voi, layers, task) == 1) return GrowResult::Grown;
+    if (GrowGraph(*graph, g, voi, layers, task) == 1) {
+        doc.SetGrayGraph(graph, graph->MemoryBytes());
+        return GrowResult::Grown;
+    }
     doc.ReleaseGrayGraph();
     if (task.Cancelled()) {
         task.Text(msg::kDeletingPartialGray);

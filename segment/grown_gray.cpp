@@ -139,7 +139,8 @@ bool RestoreGrownGray(CSulcanDoc& doc, const std::string& projectPath) {
     std::shared_ptr<GrayGraph> graph =
         GraphFromGrayFile(*contents, doc.classificationData(), doc.dims());
     if (!graph) return false;
-    doc.SetGrayGraph(std::move(graph));
+    const size_t bytes = graph->MemoryBytes();
+    doc.SetGrayGraph(std::move(graph), bytes);
     doc.SetGrayChanged(false);  // kept with the project: no unsaved growth
     return true;
 }

@@ -47,6 +47,12 @@ inline constexpr const char* kGrayOutOfMemory = "Error! Out of memory.";
 inline constexpr const char* kSelectOutOfMemory = "Out of memory!";
 inline constexpr const char* kGrowTitle = "Growing %d gray matter layers";
 inline constexpr const char* kGrowGrayCommand = "&Grow Gray Matter";
+
+// Actions as "Undo <action>" names them
+inline constexpr const char* kGrowGrayAction = "Grow gray matter";
+inline constexpr const char* kClassifyAction = "Classify white & CSF";
+inline constexpr const char* kFillCavitiesAction = "Fill cavities";
+inline constexpr const char* kDeleteSatellitesAction = "Delete satellites";
 inline constexpr const char* kGrowStatus = "Grow Gray matter layers from white matter";
 inline constexpr const char* kContentionWarning =
     "Warning: Contention settings are:\n\nWhite contention: %s\nGray contention: %s\n\nOk to "

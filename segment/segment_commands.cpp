@@ -1,5 +1,7 @@
 #include "segment/segment_commands.h"
 
+#include <charconv>
+
 #include "platform/Ui.h"
 #include "platform/format.h"
 #include "segment/gray_grower.h"
@@ -10,6 +12,13 @@ namespace sulcan {
 
 namespace {
 const char* OnOff(bool on) { return on ? msg::kOn : msg::kOff; }
+
+// The shortest text that reads back as the same float.
+std::string ShortestText(float value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
 }  // namespace
 
 bool GrowGrayMatterCommand(CSulcanDoc& doc, Ui& ui, const VoiBox& voi, int layers,
@@ -19,11 +28,25 @@ bool GrowGrayMatterCommand(CSulcanDoc& doc, Ui& ui, const VoiBox& voi, int layer
                                         OnOff(doc.grayContention));
         if (ui.Message(text, "", Buttons::OkCancel, Icon::Exclamation) != Answer::Ok) return false;
     }
+    ActionScope action(doc, msg::kGrowGrayAction);
+    doc.Journal(GrowGrayText(layers, doc.whiteContention, doc.grayContention), &voi);
+    doc.WillRewrite(VoiBox::Whole(doc.dims()));  // growth unlabels every gray voxel first
     WorkerTask task;
     MakeGrowGrayTask(task, doc, ui, voi, layers);
     if (run(task) != WorkerResult::Cancel) doc.whiteContention = doc.grayContention = true;
-    doc.UpdateAllViews(kChangeClassEdited);
     return true;
+}
+
+std::string GrowGrayText(int layers, bool whiteContention, bool grayContention) {
+    return Format("grow-gray %d white-contention %s gray-contention %s", layers,
+                  whiteContention ? "on" : "off", grayContention ? "on" : "off");
+}
+
+std::string ClassifyText(const ClassificationParameters& p, bool classifySlow) {
+    return "classify csf " + ShortestText(p.csfMean) + " gray " + ShortestText(p.grayMean) +
+           " white " + ShortestText(p.whiteMean) + " stdev " + ShortestText(p.noiseStdev) +
+           " confidence " + ShortestText(p.confidence) + " smoothness " +
+           std::to_string(p.smoothness) + (classifySlow ? " slow" : "");
 }
 
 bool ApplyClassification(CSulcanDoc& doc, Ui& ui, const VoiBox& voi,
@@ -38,10 +61,12 @@ bool ApplyClassification(CSulcanDoc& doc, Ui& ui, const VoiBox& voi,
     }
     WorkerTask task;
     MakeClassifyTask(task, apply);
-    if (run(task) == WorkerResult::Cancel || !apply.Commit(doc)) return false;
+    if (run(task) == WorkerResult::Cancel) return false;
+    ActionScope action(doc, msg::kClassifyAction);
+    doc.Journal(ClassifyText(parameters, classifySlow), &voi);
+    if (!apply.Commit(doc)) return false;
     if (store) store(RegistryValuesOf(parameters, options));
     doc.settings().SetClassification(parameters);
-    doc.UpdateAllViews(kChangeClassEdited);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // Segmentation commands that run long work on the document in the worker: growing gray matter
 // and applying the classification.
 #include <functional>
+#include <string>
 
 #include "project/ProjectSettings.h"
 #include "segment/classify.h"
@@ -20,6 +21,9 @@ class Ui;
 // declined.
 bool GrowGrayMatterCommand(CSulcanDoc& doc, Ui& ui, const VoiBox& voi, int layers,
                            const WorkerRunner& run);
+// The edit journal's texts of the two commands.
+std::string GrowGrayText(int layers, bool whiteContention, bool grayContention);
+std::string ClassifyText(const ClassificationParameters& parameters, bool classifySlow);
 
 // "Apply + Exit" of the classification dialog: classifies the VOI into a copy in the worker
 // ("Applying classification"); when it was not cancelled the copy replaces the classification,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Ui.h"
+#include "platform/format.h"
 #include "segment/flood_fill.h"
 #include "segment/gray_grower.h"
 #include "segment/messages.h"
@@ -69,22 +70,33 @@ int64_t SelectConnectedWhite(CSulcanDoc& doc, Ui& ui, int32_t x, int32_t y, int3
     return count;
 }
 
+std::string SelectionText(bool select, uint8_t tissue, int32_t x, int32_t y, int32_t z) {
+    return Format("%s-%s %d %d %d", select ? "select" : "deselect",
+                  tissue == Gray ? "gray" : "white", x, y, z);
+}
+
 void SelectConnected(CSulcanDoc& doc, Ui& ui, int32_t x, int32_t y, int32_t z, const VoiBox& voi,
                      bool select) {
     if (!InsideVoi(voi, x, y, z)) return;
     const uint8_t tissue = TissueOf(doc.GetVoxel(x, y, z));
-    if (tissue == White) {
+    const bool gray = tissue == Gray && doc.grayGraph();
+    if (tissue != White && !gray) return;
+    ActionScope action(doc, gray ? (select ? "Select gray" : "Deselect gray")
+                                 : (select ? "Select white" : "Deselect white"));
+    doc.Journal(SelectionText(select, tissue, x, y, z), &voi);
+    if (!gray) {
         ProcessingNotice notice(ui, select ? msg::kSelectingWhite : msg::kDeselectingWhite);
+        // the work box is padded by a voxel around the VOI's white matter
+        doc.WillRewrite({voi.xmin - 1, voi.ymin - 1, voi.zmin - 1, voi.xmax + 1, voi.ymax + 1,
+                         voi.zmax + 1});
         SelectConnectedWhite(doc, ui, x, y, z, voi, select);
-    } else if (tissue == Gray && doc.grayGraph()) {
+    } else {
         // gray sheets are graph components, not voxel neighbourhoods
         ProcessingNotice notice(ui, select ? msg::kSelectingGray : msg::kDeselectingGray);
+        doc.WillRewrite(doc.grayGraph()->box);  // every node lies in the growth box
         SelectGrayComponent(doc, ui, x, y, z, select);
         doc.HasSelectedGray();
-    } else {
-        return;
     }
-    doc.UpdateAllViews(kChangeClassEdited);
 }
 
 }  // namespace sulcan

@@ -1,6 +1,7 @@
 #pragma once
 // Selecting and deselecting a connected white (or gray) matter volume with Ctrl+click.
 #include <cstdint>
+#include <string>
 
 #include "volume/volume_types.h"
 
@@ -14,6 +15,8 @@ class Ui;
 // views the classification was edited. A voxel outside the VOI, CSF or unknown does nothing.
 void SelectConnected(CSulcanDoc& doc, Ui& ui, int32_t x, int32_t y, int32_t z, const VoiBox& voi,
                      bool select);
+// Its journal text: "select-white 94 58 127", "deselect-gray ...".
+std::string SelectionText(bool select, uint8_t tissue, int32_t x, int32_t y, int32_t z);
 
 // The white part: sets (or clears) the selection bit of the 26-connected white matter of the
 // VOI that holds (x, y, z). Returns the number of voxels of that component, 0 when (x, y, z) is

@@ -80,13 +80,22 @@ int64_t BlurWhite(std::vector<uint8_t>& labels, const VolumeDims& dims, const Vo
 
 int ApplyThreshold(CSulcanDoc& doc, const VoiBox& voi, const ThresholdOptions& o) {
     if (doc.anatomy().empty() || doc.classification().empty()) return 0;
+    ActionScope action(doc, "Threshold");
+    doc.Journal(ThresholdText(o), &voi);
+    doc.WillRewrite(voi);
     std::vector<uint8_t>& labels = doc.classificationData();
     if (o.doThreshold) ThresholdVoi(labels, doc.anatomy(), doc.dims(), voi, o.level);
     if (o.doBlur && o.radius > 0) BlurWhite(labels, doc.dims(), voi, o.radius);  // no mask: no blur
     doc.SetClassificationChanged(true);
     doc.settings().ClearTopologyResult();
-    doc.UpdateAllViews(0);
     return 1;
+}
+
+std::string ThresholdText(const ThresholdOptions& o) {
+    std::string text = "threshold";
+    if (o.doThreshold) text += " level " + std::to_string(o.level);
+    if (o.doBlur) text += " blur " + std::to_string(o.radius);
+    return text;
 }
 
 }  // namespace sulcan

@@ -3,6 +3,7 @@
 // matter and every other one unknown; optionally the white matter is then grown once by a cube
 // of a given radius into unknown voxels ("blur").
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "volume/volume_types.h"
@@ -33,6 +34,8 @@ int64_t BlurWhite(std::vector<uint8_t>& labels, const VolumeDims& dims, const Vo
 // Threshold and blur as the options say, then the change flags, the topology result and
 // change code 0. Returns 0 without anatomy or classification (nothing done), else 1.
 int ApplyThreshold(CSulcanDoc& doc, const VoiBox& voi, const ThresholdOptions& options);
+// Its journal text: "threshold level 127 blur 2".
+std::string ThresholdText(const ThresholdOptions& options);
 
 // The registry values of the dialog (section "Settings"): "Threshold", "Fill", "DoThres",
 // "DoFill"; the caller reads and writes them under the setting names.

@@ -190,6 +190,9 @@ int RunRepair(CSulcanDoc& doc, const char* title, const WorkerRunner& run,
         doc.settings().ClearTopologyResult();
         return 0;
     }
+    // the work box lies in the VOI, but for the 3x3x3 box of a VOI without white matter
+    const VoiBox& v = doc.GetVoi();
+    doc.WillRewrite({v.xmin, v.ymin, v.zmin, v.xmax + 2, v.ymax + 2, v.zmax + 2});
     WorkerTask task;
     FillTask(task, title, 0);
     bool finished = false;
@@ -199,19 +202,21 @@ int RunRepair(CSulcanDoc& doc, const char* title, const WorkerRunner& run,
         return result;
     };
     run(task);
-    if (!finished) return 0;
-    doc.UpdateAllViews(kChangeClassEdited);
-    return 1;
+    return finished ? 1 : 0;
 }
 
 }  // namespace
 
 int DeleteSatellites(CSulcanDoc& doc, Ui& ui, const WorkerRunner& run) {
+    ActionScope action(doc, msg::kDeleteSatellitesAction);
+    doc.Journal("delete-satellites", &doc.GetVoi());
     return RunRepair(doc, msg::kRemovingSatellitesTitle, run,
                      [&doc, &ui](WorkerTask& t) { return RunDeleteSatellites(doc, ui, t); });
 }
 
 int FillCavities(CSulcanDoc& doc, Ui& ui, const WorkerRunner& run) {
+    ActionScope action(doc, msg::kFillCavitiesAction);
+    doc.Journal("fill-cavities", &doc.GetVoi());
     bool grayReplaced = false;
     const int done = RunRepair(doc, msg::kFillingCavitiesTitle, run, [&](WorkerTask& t) {
         return RunFillCavities(doc, ui, t, grayReplaced);
@@ -220,7 +225,6 @@ int FillCavities(CSulcanDoc& doc, Ui& ui, const WorkerRunner& run) {
         ui.Message(msg::kEnclosedGrayReplaced, "", Buttons::Ok, Icon::Exclamation);
         doc.ReplaceLabels(TissueMask, Gray, Unknown);
         doc.ReleaseGrayGraph();
-        doc.UpdateAllViews(kChangeClassEdited);
     }
     return done;
 }
@@ -274,9 +278,7 @@ void GoToHandle(CSulcanDoc& doc) {
     const VolumeDims& d = doc.dims();
     const int32_t x = std::min(X(p), d.x - 1), y = std::min(Y(p), d.y - 1),
                   z = std::min(Z(p), d.z - 1);
-    doc.SetCursor(x, y, z, -1, true);
-    for (DocumentObserver* view : std::vector<DocumentObserver*>(doc.observers()))
-        view->OnGoToPoint(x, y, z);
+    doc.GoToPoint(x, y, z);
 }
 
 void NextHandle(CSulcanDoc& doc) {

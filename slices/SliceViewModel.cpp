@@ -15,7 +15,6 @@ bool IsEditSize(int size) {
     return std::find(kEditSizes.begin(), kEditSizes.end(), size) != kEditSizes.end();
 }
 bool Edits(int mode) { return mode == kEditWhite || mode == kEditCsf; }
-uint8_t TissueOfMode(int mode) { return mode == kEditWhite ? White : Csf; }
 
 int32_t Extent(const VolumeDims& d, int axis) { return axis == 0 ? d.x : axis == 1 ? d.y : d.z; }
 
@@ -67,7 +66,10 @@ SliceViewModel::SliceViewModel(CSulcanDoc& doc, Ui& ui, const SliceDrawing& draw
     doc_.AddObserver(this);
 }
 
-SliceViewModel::~SliceViewModel() { doc_.RemoveObserver(this); }
+SliceViewModel::~SliceViewModel() {
+    EndStroke();
+    doc_.RemoveObserver(this);
+}
 
 // ---------------------------------------------------------------- creation and record
 
@@ -374,13 +376,7 @@ void SliceViewModel::GoToPoint(int32_t x, int32_t y, int32_t z) {
 }
 
 void SliceViewModel::PublishPoint() {
-    doc_.SetCursor(point_[0], point_[1], point_[2], orientation_, drag_ == kDragIdle);
-    if (prefs_.XyzLock()) OtherViews([](SliceViewModel& v) { v.OnDocumentChanged(kChangeCursor); });
-}
-
-void SliceViewModel::OtherViews(const std::function<void(SliceViewModel&)>& each) {
-    for (DocumentObserver* o : std::vector<DocumentObserver*>(doc_.observers()))
-        if (auto* view = dynamic_cast<SliceViewModel*>(o); view && view != this) each(*view);
+    doc_.SetCursor(point_[0], point_[1], point_[2], orientation_, true);
 }
 
 // ---------------------------------------------------------------- animation
@@ -457,6 +453,7 @@ void SliceViewModel::ButtonPress(MouseButton button, int x, int y, bool ctrl,
     }
     if (Edits(editMode_)) {
         drag_ = left ? kDragPaint : kDragErase;
+        BeginStroke(!left);
         PaintAt(PictureAt(x, y), !left);
         host_.CaptureMouse(true);
     } else if (left) {
@@ -485,6 +482,7 @@ void SliceViewModel::ButtonRelease(MouseButton button, int x, int y) {
 }
 
 void SliceViewModel::EndDrag(bool repaint) {
+    EndStroke();
     if (drag_ == kDragVoiMin || drag_ == kDragVoiMax) {
         PutVoiInOrder();
         doc_.SetVoi(voi_);
@@ -550,7 +548,7 @@ void SliceViewModel::MoveDrag(PicturePoint at) {
 
 void SliceViewModel::SetVoiAndTell() {
     doc_.SetVoi(voi_);
-    OtherViews([](SliceViewModel& view) { view.OnDocumentChanged(kChangeVoi); });
+    doc_.UpdateAllViews(kChangeVoi);
 }
 
 void SliceViewModel::Grab(PicturePoint at) {
@@ -630,6 +628,7 @@ void SliceViewModel::FocusIn() {
 void SliceViewModel::FocusOut() {
     brushShown_ = false;
     brushAt_ = {-1, -1};
+    EndStroke();
     if (drag_ != kDragIdle) {
         drag_ = kDragIdle;
         host_.CaptureMouse(false);
@@ -658,40 +657,52 @@ void SliceViewModel::BlinkTick() {
 
 void SliceViewModel::PaintAt(PicturePoint at, bool erase) {
     if (!Edits(editMode_) || !EnsurePicture()) return;
-    const uint8_t modeTissue = TissueOfMode(editMode_);
-    const uint8_t label = erase ? Unknown : modeTissue;
-    SlicePicture& p = *picture_;
-    const PictureBox square = BrushSquare(at, editSize_, p.width, p.height);
-    bool changed = false;
-    for (int r = square.rowMin; r <= square.rowMax; ++r)
-        for (int c = square.columnMin; c <= square.columnMax; ++c) {
-            uint8_t& copy = p.labels[size_t(r) * p.width + c];
-            if (copy == label || (copy != Unknown && TissueOf(copy) != modeTissue)) continue;
-            copy = label;
-            RecolourPixel(p, c, r, on_, drawing_.tables());
-            changed = true;
-        }
-    if (changed) {
-        std::vector<uint32_t> voxels;
-        PaintSquare(doc_, orientation_, slice(), at.column, at.row, editSize_, label, editMode_,
-                    &voxels);
-        for (uint32_t v : voxels)
-            OtherViews([&](SliceViewModel& view) {
-                view.UpdateVoxel(PackedVoxel::X(v), PackedVoxel::Y(v), PackedVoxel::Z(v), label);
-            });
-    }
-    host_.Repaint();
+    BrushDab dab{orientation_, {point_[0], point_[1], point_[2]}, editSize_, editMode_, erase};
+    dab.centre[HorizontalAxis()] = at.column;
+    dab.centre[VerticalAxis()] = at.row;
+    PaintBrush(doc_, dab);  // the document tells every view, this one too
 }
 
-void SliceViewModel::UpdateVoxel(int32_t x, int32_t y, int32_t z, uint8_t label) {
-    if (!(on_.white || on_.csf || on_.gray) || !picture_) return;
-    const std::array<int32_t, 3> v = {x, y, z};
-    if (v[SliceAxis()] != slice()) return;
-    const PicturePoint at = PicturePointOf(orientation_, x, y, z);
-    if (at.column < 0 || at.row < 0 || at.column >= picture_->width || at.row >= picture_->height)
+void SliceViewModel::BeginStroke(bool erase) {
+    EndStroke();
+    doc_.BeginAction(BrushActionName(erase));
+    strokeOpen_ = true;
+}
+
+void SliceViewModel::EndStroke() {
+    if (!strokeOpen_) return;
+    strokeOpen_ = false;
+    doc_.EndAction();
+}
+
+void SliceViewModel::OnLabelsChanged(const LabelChange& change) {
+    if (animating_ || !picture_) return;
+    const int axis = SliceAxis();
+    const std::array<int32_t, 2> range = {axis == 0   ? change.box.xmin
+                                          : axis == 1 ? change.box.ymin
+                                                      : change.box.zmin,
+                                          axis == 0   ? change.box.xmax
+                                          : axis == 1 ? change.box.ymax
+                                                      : change.box.zmax};
+    if (slice() < range[0] || slice() > range[1]) return;
+    if (change.voxels.empty()) {
+        Refresh(2);
         return;
-    picture_->labels[size_t(at.row) * picture_->width + at.column] = label;
-    RecolourPixel(*picture_, at.column, at.row, on_, drawing_.tables());
+    }
+    if (!(on_.white || on_.csf || on_.gray)) return;
+    const VolumeDims& d = doc_.dims();
+    for (uint32_t v : change.voxels) {
+        const int32_t x = PackedVoxel::X(v), y = PackedVoxel::Y(v), z = PackedVoxel::Z(v);
+        const std::array<int32_t, 3> at3 = {x, y, z};
+        if (at3[size_t(axis)] != slice()) continue;
+        const PicturePoint at = PicturePointOf(orientation_, x, y, z);
+        if (at.column < 0 || at.row < 0 || at.column >= picture_->width ||
+            at.row >= picture_->height)
+            continue;
+        picture_->labels[size_t(at.row) * picture_->width + at.column] =
+            doc_.classification()[d.index(x, y, z)];
+        RecolourPixel(*picture_, at.column, at.row, on_, drawing_.tables());
+    }
     host_.Repaint();
 }
 
@@ -704,7 +715,7 @@ void SliceViewModel::SelectAt(PicturePoint at, bool select) {
                        v[1] <= voi_.ymax && v[2] >= voi_.zmin && v[2] <= voi_.zmax;
     const uint8_t tissue = TissueOf(doc_.GetVoxel(v[0], v[1], v[2]));
     SelectConnected(doc_, ui_, v[0], v[1], v[2], voi_, select);
-    // The selection told every view (this one included) to rebuild; show what was selected.
+    // The document told every view (this one included) to rebuild; show what was selected.
     if (!inVoi) return;
     if (tissue == White && !on_.white) SetSwitch(ViewSwitch::White, true);
     if (tissue == Gray && doc_.grayGraph() && !on_.gray) SetSwitch(ViewSwitch::Gray, true);

@@ -184,9 +184,9 @@ class SliceViewModel : public DocumentObserver {
     void RestoreScroll();
 
     // ---- from other views and the document
-    // Another view painted (x, y, z) with `label`.
-    void UpdateVoxel(int32_t x, int32_t y, int32_t z, uint8_t label);
     void OnDocumentChanged(int changeCode) override;
+    // Recolours the voxels of its slice that changed, or rebuilds when the slice is in the box.
+    void OnLabelsChanged(const LabelChange& change) override;
     void OnDimensionsChanged() override;  // re-layout for new volume dimensions
     void OnGoToPoint(int32_t x, int32_t y, int32_t z) override { GoToPoint(x, y, z); }
 
@@ -201,7 +201,9 @@ class SliceViewModel : public DocumentObserver {
     void TakeDocumentPoint(bool repaint);
     void TakeDocumentVoi(bool repaint);
     void PaintAt(PicturePoint at, bool erase);
-    void RecolourLabel(int column, int row, uint8_t label);
+    // A stroke (press to release) is one action of the document.
+    void BeginStroke(bool erase);
+    void EndStroke();
     void Grab(PicturePoint at);
     void GrabSingly(PicturePoint at);
     void GrabPaired(PicturePoint at);
@@ -212,7 +214,6 @@ class SliceViewModel : public DocumentObserver {
     void SelectAt(PicturePoint at, bool select);
     void ScrollToPoint();
     void FitFrame(Size client);
-    void OtherViews(const std::function<void(SliceViewModel&)>& each);
     void StepSliceWrapping();
     SliceMarks Marks(bool withBrush) const;
 
@@ -233,6 +234,7 @@ class SliceViewModel : public DocumentObserver {
     int drag_ = kDragIdle;
     bool dragHorizontal_ = false, dragVertical_ = false;
     bool pendingSelect_ = false, pendingDeselect_ = false;
+    bool strokeOpen_ = false;
     PicturePoint brushAt_{-1, -1};
     bool brushShown_ = false;
     bool animating_ = false;

@@ -29,6 +29,19 @@ PaintScene MakePaintScene(const SurfaceMesh* mesh, const Camera& camera, const V
 
 Viewer3DModel::Viewer3DModel(ViewerEnvironment environment) : env_(std::move(environment)) {}
 
+Viewer3DModel::~Viewer3DModel() { ObserveDocument(nullptr); }
+
+void Viewer3DModel::ObserveDocument(CSulcanDoc* doc) {
+    if (doc == observed_) return;
+    if (observed_) observed_->RemoveObserver(this);
+    observed_ = doc;
+    if (observed_) observed_->AddObserver(this);
+}
+
+void Viewer3DModel::OnDocumentChanged(int changeCode) {
+    if (changeCode == kChangeCursor) CursorChanged();
+}
+
 void Viewer3DModel::AttachWindow(ViewerWindow* window) {
     window_ = window;
     if (window_ && slot_.mesh) SetUpProjection();
@@ -225,8 +238,7 @@ bool Viewer3DModel::ApplyPick(uint32_t name) {
     const auto voxel =
         CentroidVoxel(*slot_.mesh, *triangle, doc->settings().voxelSize(), doc->dims());
     if (!voxel) return false;
-    doc->SetCursor((*voxel)[0], (*voxel)[1], (*voxel)[2], -1, true);
-    if (env_.cursorPicked) env_.cursorPicked();
+    doc->GoToPoint((*voxel)[0], (*voxel)[1], (*voxel)[2]);
     return true;
 }
 

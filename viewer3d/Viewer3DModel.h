@@ -18,6 +18,7 @@
 #include "viewer3d/viewer_commands.h"
 #include "viewer3d/viewer_rules.h"
 #include "viewer3d/viewer_settings.h"
+#include "volume/DocumentObserver.h"
 
 namespace sulcan {
 
@@ -43,13 +44,13 @@ struct ViewerEnvironment {
     Profile* profile = nullptr;
     // The open segmentation document, or null.
     std::function<CSulcanDoc*()> document;
-    // Tells every view of the document change code 3 with "XYZLock" taken as on.
-    std::function<void()> cursorPicked;
 };
 
-class Viewer3DModel {
+// A view of the document: its cursor moves redraw the highlights.
+class Viewer3DModel : public DocumentObserver {
   public:
     explicit Viewer3DModel(ViewerEnvironment environment);
+    ~Viewer3DModel() override;
     Viewer3DModel(const Viewer3DModel&) = delete;
     Viewer3DModel& operator=(const Viewer3DModel&) = delete;
 
@@ -125,6 +126,11 @@ class Viewer3DModel {
     void DeleteAllLights();
     // The document's cursor moved: a redraw when the point or slice is highlighted.
     void CursorChanged();
+    // Follows this document's changes from now on (null: none); the window's owner calls it
+    // when a project opens and before its document goes.
+    void ObserveDocument(CSulcanDoc* doc);
+    void OnDocumentChanged(int changeCode) override;
+    void OnGoToPoint(int32_t, int32_t, int32_t) override { CursorChanged(); }
     void Invalidate();
 
   private:
@@ -134,6 +140,7 @@ class Viewer3DModel {
     void RefreshCameraFields();
 
     ViewerEnvironment env_;
+    CSulcanDoc* observed_ = nullptr;
     ViewerWindow* window_ = nullptr;
     ViewerMesh slot_;  // the mesh shown
     ViewerState state_;

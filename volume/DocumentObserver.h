@@ -1,7 +1,10 @@
 #pragma once
 // How the document tells the rest of the program about its changes.
 #include <cstdint>
+#include <span>
 #include <string>
+
+#include "volume/volume_types.h"
 
 namespace sulcan {
 
@@ -17,11 +20,20 @@ enum ChangeCode {
     kChangeOverlays = 7,
 };
 
-// A view of the document (the slice views).
+// Labels changed (change code kChangeClassEdited): where, and with the brush the very voxels.
+struct LabelChange {
+    VoiBox box;                      // holds every changed voxel
+    std::span<const uint32_t> voxels; // packed (PackedVoxel); empty: anything in the box
+};
+
+// A view of the document (the slice views, the 3D viewer).
 class DocumentObserver {
 public:
     virtual ~DocumentObserver() = default;
     virtual void OnDocumentChanged(int changeCode) = 0;
+    virtual void OnLabelsChanged(const LabelChange& /*change*/) {
+        OnDocumentChanged(kChangeClassEdited);
+    }
     // The volume dimensions changed: the view lays itself out anew.
     virtual void OnDimensionsChanged() {}
     // Go to a point of the volume (stepping to a handle): the view shows it, scrolling to
@@ -35,8 +47,8 @@ public:
     virtual ~DocumentHost() = default;
     virtual void ShowCursorStatus(const std::string& text) = 0;
     virtual void ShowVoiStatus(const std::string& text) = 0;
-    // Redraws the 3D viewer when it is open and highlights the current point or slice.
-    virtual void RedrawViewerHighlights() {}
+    // A passing message in the status bar (what undo did, or could not keep).
+    virtual void ShowStatusMessage(const std::string& /*text*/) {}
 };
 
 }  // namespace sulcan

@@ -10,6 +10,16 @@ inline constexpr const char* kGrayFunctionsUnavailable =
 inline constexpr const char* kCursorStatusFormat = "XYZ(BGR)=(%03d,%03d,%03d)";
 inline constexpr const char* kVoiStatusFormat = "VOI: (%03d,%03d,%03d)-(%03d,%03d,%03d)";
 
+// Undo
+inline constexpr const char* kUndone = "Undone: ";
+inline constexpr const char* kRedone = "Redone: ";
+inline constexpr const char* kGrayLayersBack = " (the grown gray layers are back)";
+inline constexpr const char* kGrayLayersGone = " (the grown gray layers went with it)";
+inline constexpr const char* kUndoStepTooLarge =
+    "Undo history cleared: this change needs more than the \"Undo memory\" preference allows";
+inline constexpr const char* kJournalHead =
+    "# Sulcan edit journal: one operation per line; an indented line belongs to the step above";
+
 // Anatomy file
 inline constexpr const char* kAnatomyFilter =
     "Volume Anatomy Files (*.dat, *.*)|*.dat;*.*||";

@@ -494,6 +494,7 @@ std::vector<CChildFrame*> CMainFrame::ChildFrames() const {
 
 bool CMainFrame::CreateProjectWindow(CSulcanDoc& doc) {
     doc.SetHost(this);
+    if (viewer_) viewer_->model().ObserveDocument(&doc);
     return true;
 }
 
@@ -507,6 +508,7 @@ void CMainFrame::DeleteSliceFrames() {
 }
 
 void CMainFrame::DestroyProjectWindow() {
+    if (viewer_) viewer_->model().ObserveDocument(nullptr);
     closingProject_ = true;
     DeleteSliceFrames();
     closingProject_ = false;
@@ -632,6 +634,10 @@ void CMainFrame::ShowVoiStatus(const std::string& text) {
     voiPane_->setText(Q(text));
 }
 
+void CMainFrame::ShowStatusMessage(const std::string& text) {
+    statusBar()->showMessage(Q(text), 8000);
+}
+
 void CMainFrame::NotifyAllViews(int code) {
     if (session_.project()) session_.project()->UpdateAllViews(code);
 }
@@ -693,12 +699,6 @@ C3DFrame* CMainFrame::CreateViewer(std::unique_ptr<SurfaceMesh> mesh) {
     c.profile = &app_.profile();
     c.locations = &app_.settings().locations();
     c.document = [this] { return session_.project(); };
-    c.cursorPicked = [this] {
-        AppSettings& settings = app_.settings();
-        settings.ForceXyzLock(true);
-        NotifyAllViews(kChangeCursor);
-        settings.ForceXyzLock(false);
-    };
     c.background = [this] { return app_.settings().colour(kColour3DBackground); };
     c.runWorker = WorkerDialogRunner();
     c.helpFromWww = [this] { QDesktopServices::openUrl(QUrl(Q(app_.settings().helpUrl()))); };
@@ -712,6 +712,7 @@ C3DFrame* CMainFrame::CreateViewer(std::unique_ptr<SurfaceMesh> mesh) {
         return nullptr;
     }
     if (mesh) v->SetMesh(std::move(mesh), RestoreMode::Normal);
+    v->model().ObserveDocument(session_.project());
     viewer_ = v;
     mdi_->addSubWindow(v);
     BuildViewerMenus(*v);
@@ -722,10 +723,6 @@ C3DFrame* CMainFrame::CreateViewer(std::unique_ptr<SurfaceMesh> mesh) {
     v->view()->setFocus();
     UpdateActions();
     return v;
-}
-
-void CMainFrame::RedrawViewerHighlights() {
-    if (viewer_) viewer_->model().CursorChanged();
 }
 
 void CMainFrame::ProjectFilesDialog() {

@@ -75,7 +75,7 @@ class CMainFrame : public QMainWindow,
     // DocumentHost
     void ShowCursorStatus(const std::string& text) override;
     void ShowVoiStatus(const std::string& text) override;
-    void RedrawViewerHighlights() override;
+    void ShowStatusMessage(const std::string& text) override;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -108,7 +108,7 @@ TEST_F(Threshold, BlurLeavesCsfAndGrayAndDoesNotGrowTwice) {
     EXPECT_EQ(label(7, 5, 5), Unknown);  // beyond the CSF voxel: one pass only
 }
 
-TEST_F(Threshold, ApplySetsTheFlagsAndTellsChangeCodeZero) {
+TEST_F(Threshold, ApplySetsTheFlagsAndTellsTheLabelChange) {
     std::vector<uint8_t> anatomy(1000, 0);
     anatomy[doc.dims().index(5, 5, 5)] = 200;
     doc.InstallAnatomy(anatomy, {10, 10, 10});
@@ -125,12 +125,13 @@ TEST_F(Threshold, ApplySetsTheFlagsAndTellsChangeCodeZero) {
     EXPECT_EQ(Count(White), 27);
     EXPECT_TRUE(doc.ClassificationChanged());
     EXPECT_EQ(doc.settings().topology().valid, 0);
-    EXPECT_EQ(views.codes, std::vector<int>{0});
+    EXPECT_EQ(views.codes, std::vector<int>{kChangeClassEdited});
 
     model.SetDoThreshold(false);
     ASSERT_TRUE(model.SetRadius(0));
     EXPECT_EQ(model.Apply(doc), 1);
-    EXPECT_EQ(Count(White), 27);  // radius 0 and no threshold: nothing changes
+    EXPECT_EQ(Count(White), 27);  // radius 0 and no threshold: nothing changes, nothing told
+    EXPECT_EQ(views.codes, std::vector<int>{kChangeClassEdited});
     doc.RemoveObserver(&views);
 
     CSulcanDoc empty;

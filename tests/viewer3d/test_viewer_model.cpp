@@ -40,17 +40,25 @@ std::unique_ptr<SurfaceMesh> SmallMesh() {
     return m;
 }
 
+// A slice view as the document sees it: counts the points it is sent to.
+struct GoToRecorder : DocumentObserver {
+    int visits = 0;
+    void OnDocumentChanged(int) override {}
+    void OnGoToPoint(int32_t, int32_t, int32_t) override { ++visits; }
+};
+
 class ViewerModelTest : public ::testing::Test {
   protected:
     ViewerModelTest() {
         doc.StartNewProject({}, {40, 40, 40});
+        doc.AddObserver(&view);
         model.AttachWindow(&window);
     }
+    ~ViewerModelTest() override { doc.RemoveObserver(&view); }
     ViewerEnvironment Environment() {
         ViewerEnvironment e;
         e.profile = &profile;
         e.document = [this] { return withDoc ? &doc : nullptr; };
-        e.cursorPicked = [this] { ++picked; };
         return e;
     }
     void Paint() { model.BeginPaint({}); }
@@ -58,7 +66,7 @@ class ViewerModelTest : public ::testing::Test {
     MemoryProfile profile;
     CSulcanDoc doc;
     bool withDoc = true;
-    int picked = 0;
+    GoToRecorder view;
     FakeWindow window;
     Viewer3DModel model{Environment()};
 };
@@ -194,14 +202,14 @@ TEST_F(ViewerModelTest, PickingMovesTheCursorOfEveryViewOrNothing) {
     int32_t x, y, z, o;
     ASSERT_TRUE(doc.GetCursor(x, y, z, o));
     EXPECT_EQ((std::array<int32_t, 4>{x, y, z, o}), (std::array<int32_t, 4>{7, 3, 1, 2}));
-    EXPECT_EQ(picked, 1);
+    EXPECT_EQ(view.visits, 1);
 
     EXPECT_FALSE(model.ApplyPick(2));         // no such triangle
     doc.settings().SetVoxelSize(0.1f, 1, 1);  // centroid at x voxel 67, outside
     EXPECT_FALSE(model.ApplyPick(1));
     doc.GetCursor(x, y, z, o);
     EXPECT_EQ(x, 7);
-    EXPECT_EQ(picked, 1);
+    EXPECT_EQ(view.visits, 1);
     withDoc = false;
     EXPECT_FALSE(model.CanPick());
     EXPECT_FALSE(model.ApplyPick(1));

@@ -10,10 +10,10 @@ namespace {
 
 struct RecordingHost : DocumentHost {
     std::vector<std::string> cursorTexts, voiTexts;
-    int redraws = 0;
+    std::vector<std::string> messages;
     void ShowCursorStatus(const std::string& t) override { cursorTexts.push_back(t); }
     void ShowVoiStatus(const std::string& t) override { voiTexts.push_back(t); }
-    void RedrawViewerHighlights() override { ++redraws; }
+    void ShowStatusMessage(const std::string& t) override { messages.push_back(t); }
 };
 
 struct RecordingView : DocumentObserver {
@@ -176,11 +176,14 @@ TEST_F(DocumentTest, SetVoiShowsItClearsTopologyAndMarksTheClassification) {
 
 TEST_F(DocumentTest, SetCursorShowsWrappedCoordinatesOnlyWhenTheyChange) {
     host.cursorTexts.clear();
+    RecordingView view;
+    doc.AddObserver(&view);
     doc.SetCursor(1005, 2, 999, -1, false);
     doc.SetCursor(1005, 2, 999, 2, true);
+    doc.RemoveObserver(&view);
     ASSERT_EQ(host.cursorTexts.size(), 1u);
     EXPECT_EQ(host.cursorTexts[0], "XYZ(BGR)=(005,002,999)");
-    EXPECT_EQ(host.redraws, 1);
+    EXPECT_EQ(view.codes, std::vector<int>{kChangeCursor});  // told only when asked
     EXPECT_EQ(doc.cursor().orientation, 2);
     doc.SetCursor(1, 1, 1, -1, false);
     EXPECT_EQ(doc.cursor().orientation, 2);  // -1 keeps it

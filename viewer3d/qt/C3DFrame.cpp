@@ -39,7 +39,6 @@ ViewerEnvironment EnvironmentOf(const ViewerContext& c) {
     ViewerEnvironment e;
     e.profile = c.profile;
     e.document = c.document;
-    e.cursorPicked = c.cursorPicked;
     return e;
 }
 

@@ -31,8 +31,6 @@ struct ViewerContext {
     Profile* profile = nullptr;
     FileLocations* locations = nullptr;
     std::function<CSulcanDoc*()> document;  // the open project's document, or null
-    // Change code 3 to every view of the document with "XYZLock" taken as on.
-    std::function<void()> cursorPicked;
     std::function<Rgb()> background;
     WorkerRunner runWorker;
     std::function<void()> helpFromWww;
