@@ -78,6 +78,13 @@ for size in (256, 512):
     for op in ("BM_UndoDeleteAllCsf", "BM_DiffDeleteAllCsf"):
         PAIRS[f"{op}/size:{size}"] = ([f"BM_CopyVolume/size:{size}"], size ** 3)
 PAIRS["BM_BrushStepBytes"] = (["BM_CopyVolume/size:256"], VOXELS)
+# the same through the document: its undo and redo of "delete all CSF", one brush stroke's step
+# at 256^3, and 1000 strokes, each a step, at 1023^3 (a copy per step would be 1 GiB each; the
+# peer there is one 512^3 copy). Items: voxels of the volume.
+for size in (256, 512):
+    PAIRS[f"BM_DocUndoDeleteAllCsf/size:{size}"] = ([f"BM_CopyVolume/size:{size}"], size ** 3)
+PAIRS["BM_BrushStrokeStepBytes"] = (["BM_CopyVolume/size:256"], VOXELS)
+PAIRS["BM_ThousandBrushSteps/size:1023/iterations:1"] = (["BM_CopyVolume/size:512"], 1023 ** 3)
 
 
 def main():
