@@ -46,6 +46,8 @@ AppSettings::AppSettings(Profile& profile)
     classifySlow_ = ReadInt(kClassifySlow, 0);
     autosaveMinutes_ =
         std::clamp(ReadInt(kAutosaveMinutes, kDefaultAutosaveMinutes), 0, kMaxAutosaveMinutes);
+    undoMemoryMb_ = std::clamp(ReadInt(kUndoMemory, kDefaultUndoMemoryMb), 0, kMaxUndoMemoryMb);
+    standardEditingKeys_ = ReadInt(kStandardEditingKeys, 0);
     ReadColours();
     helpUrl_ = TruncateUtf8Chars(profile_.GetString(kSettingsSection, kHelpURL, kHelpURLDefault),
                                  kHelpURLMaxLength);
@@ -124,6 +126,14 @@ void AppSettings::SetClassifySlow(int value) {
 
 void AppSettings::SetAutosaveMinutes(int minutes) {
     Store(autosaveMinutes_, kAutosaveMinutes, std::clamp(minutes, 0, kMaxAutosaveMinutes));
+}
+
+void AppSettings::SetUndoMemoryMb(int megabytes) {
+    Store(undoMemoryMb_, kUndoMemory, std::clamp(megabytes, 0, kMaxUndoMemoryMb));
+}
+
+void AppSettings::SetStandardEditingKeys(bool on) {
+    Store(standardEditingKeys_, kStandardEditingKeys, on ? 1 : 0);
 }
 
 Rgb AppSettings::colour(int which) const {

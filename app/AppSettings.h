@@ -34,6 +34,11 @@ inline constexpr const char* kClassifySlow = "ClassifySlow";
 // Minutes between autosaves of unsaved classification changes; 0 turns autosave off.
 inline constexpr const char* kAutosaveMinutes = "AutosaveMinutes";
 inline constexpr int kDefaultAutosaveMinutes = 5, kMaxAutosaveMinutes = 120;
+// Megabytes the undo history of the labels may hold; 0 turns undo off.
+inline constexpr const char* kUndoMemory = "UndoMemoryMB";
+inline constexpr int kDefaultUndoMemoryMb = 256, kMaxUndoMemoryMb = 65536;
+// 1: Undo on Ctrl+Z (the zoom dialog then has no key), else on Alt+Backspace.
+inline constexpr const char* kStandardEditingKeys = "StandardEditingKeys";
 inline constexpr const char* kWhiteOvR = "WhiteOvR";
 inline constexpr const char* kWhiteOvG = "WhiteOvG";
 inline constexpr const char* kWhiteOvB = "WhiteOvB";
@@ -139,6 +144,11 @@ public:
     void SetClassifySlow(int value);
     int autosaveMinutes() const { return autosaveMinutes_; }
     void SetAutosaveMinutes(int minutes);  // kept within 0..kMaxAutosaveMinutes
+    int undoMemoryMb() const { return undoMemoryMb_; }
+    size_t undoMemoryBytes() const { return size_t(undoMemoryMb_) << 20; }
+    void SetUndoMemoryMb(int megabytes);  // kept within 0..kMaxUndoMemoryMb
+    bool standardEditingKeys() const { return standardEditingKeys_ == 1; }
+    void SetStandardEditingKeys(bool on);
 
     Rgb colour(int which) const;
     // Stores the colour and writes its three values; the colour table follows only with
@@ -206,6 +216,8 @@ private:
     FileLocations locations_;
     int autoSync_ = 1, grabSingly_ = 1, xyzLock_ = 1, classifySlow_ = 0;
     int autosaveMinutes_ = setting::kDefaultAutosaveMinutes;
+    int undoMemoryMb_ = setting::kDefaultUndoMemoryMb;
+    int standardEditingKeys_ = 0;
     std::array<Rgb, kPreferenceColourCount> colours_{};
     std::string helpUrl_;
     std::string openProject_;

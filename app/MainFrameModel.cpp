@@ -1,6 +1,7 @@
 #include "app/MainFrameModel.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "app/scan_file_commands.h"
@@ -67,6 +68,16 @@ const T* ValueOf(const IdValue<T> (&table)[N], int id) {
     return nullptr;
 }
 
+// A text shown as it is in a menu, where "&" marks the key letter.
+std::string MenuLiteral(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '&') out += '&';
+        out += c;
+    }
+    return out;
+}
+
 int RecentIndex(int id) {
     return id >= kMainRecent1 && id <= kMainRecent3 ? id - kMainRecent1 : -1;
 }
@@ -109,6 +120,12 @@ bool MainFrameModel::Enabled(int id) const {
             return SaveClassificationEnabled(*doc);
         case kMainSaveSelectedGray:
             return SaveSelectedGrayEnabled(*doc);
+        case kMainUndo:
+            return doc->CanUndo();
+        case kMainRedo:
+            return doc->CanRedo();
+        case kMainSaveEditJournal:
+            return !doc->journal().empty();
         case kMainExportGrayLayers:
             return NiftiExportEnabled(*doc, NiftiExport::GrayLayers);
         case kMainSaveSliceTiff: {
@@ -166,7 +183,32 @@ std::string MainFrameModel::Text(int id) const {
     if (id == kMainOpenClose3D)
         return window_.ViewerOpen() ? msg::viewer::kCloseCommand : msg::viewer::kOpenCommand;
     const MainCommandInfo* c = FindMainCommand(id);
-    return c ? c->text : "";
+    if (!c) return "";
+    std::string text(c->text);
+    text = text.substr(0, text.find('\t'));
+    if (id == kMainUndo || id == kMainRedo) {
+        const CSulcanDoc* doc = session_.project();
+        const std::string action = !doc ? "" : id == kMainUndo ? doc->UndoName() : doc->RedoName();
+        if (!action.empty()) text += " " + MenuLiteral(action);
+    }
+    const std::vector<std::string> keys = Keys(id);
+    return keys.empty() ? text : text + "\t" + keys.front();
+}
+
+std::vector<std::string> MainFrameModel::Keys(int id) const {
+    const bool standard = app_.settings().standardEditingKeys();
+    switch (id) {
+        case kMainUndo: return {standard ? "Ctrl+Z" : "Alt+Backspace"};
+        case kMainRedo: return {"Ctrl+Y", "Ctrl+Shift+Z"};
+        case kMainZoom:
+            if (standard) return {};  // the dialog keeps its menu item
+            break;
+        default: break;
+    }
+    const MainCommandInfo* c = FindMainCommand(id);
+    const char* tab = c ? std::strchr(c->text, '\t') : nullptr;
+    if (!tab) return {};
+    return {tab + 1};
 }
 
 bool MainFrameModel::Run(int id) {
@@ -242,6 +284,9 @@ void MainFrameModel::RunDocumentCommand(int id, CSulcanDoc& doc) {
         case kMainSaveSelectedGray:
             SaveSelectedGrayCommand(doc, ui_, app_.settings().locations(), window_.Runner());
             break;
+        case kMainSaveEditJournal: SaveEditJournalCommand(context); break;
+        case kMainUndo: doc.Undo(); break;
+        case kMainRedo: doc.Redo(); break;
         case kMainExportClassification:
             ExportNiftiCommand(doc, ui_, app_.settings().locations(), NiftiExport::Classification);
             break;

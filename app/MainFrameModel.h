@@ -74,9 +74,12 @@ class MainFrameModel {
     MainFrameModel(CSulcanApp& app, ProjectSession& session, Ui& ui, MainWindowPort& window);
 
     MainCommandState State(int id) const;
-    // The menu text as it reads now ("\t" before a key): the recent entries and the 3D
-    // viewer's toggle change with the state.
+    // The menu text as it reads now ("\t" before its first key): the recent entries, the 3D
+    // viewer's toggle, Undo and Redo change with the state.
     std::string Text(int id) const;
+    // The keys that run the command, the menu's first; Undo's and Zoom's follow the
+    // "Standard editing keys" preference.
+    std::vector<std::string> Keys(int id) const;
     // Runs the command when it is present and enabled; false when it did nothing.
     bool Run(int id);
 

@@ -11,7 +11,9 @@ PreferencesModel::PreferencesModel(AppSettings& settings, Ui& ui, PreferencesHoo
       singly_(settings.grabSingly() == 1),
       positionShared_(settings.xyzLock() == 1),
       slowClassification_(settings.classifySlow() == 1),
+      standardEditingKeys_(settings.standardEditingKeys()),
       autosaveMinutes_(settings.autosaveMinutes()),
+      undoMemoryMb_(settings.undoMemoryMb()),
       helpUrl_(settings.helpUrl()) {
     Exchange();
 }
@@ -35,6 +37,9 @@ void PreferencesModel::Ok() {
     settings_.SetXyzLock(positionShared_ ? 1 : 0);
     settings_.SetClassifySlow(slowClassification_ ? 1 : 0);
     settings_.SetAutosaveMinutes(autosaveMinutes_);
+    settings_.SetUndoMemoryMb(undoMemoryMb_);
+    settings_.SetStandardEditingKeys(standardEditingKeys_);
+    if (hooks_.applyUndo) hooks_.applyUndo();
     if (hooks_.notifyViews) hooks_.notifyViews();
     if (hooks_.redraw3DView) hooks_.redraw3DView();
 }

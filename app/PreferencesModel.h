@@ -29,6 +29,9 @@ inline constexpr const char* kFastAlgorithm = "2nd order approximation (faster)"
 inline constexpr const char* kHelpGroup = "Web address / URL for Sulcan help";
 inline constexpr const char* kAutosaveGroup = "Autosave";
 inline constexpr const char* kAutosaveMinutes = "Autosave minutes (0: off)";
+inline constexpr const char* kUndoGroup = "Undo";
+inline constexpr const char* kUndoMemory = "Undo memory (MB, 0: off)";
+inline constexpr const char* kStandardEditingKeys = "Standard editing keys (Undo on Ctrl+Z)";
 inline constexpr const char* kOk = "OK";
 inline constexpr const char* kLoadDefaults = "Load defaults";
 }  // namespace msg::prefs
@@ -37,6 +40,7 @@ inline constexpr const char* kLoadDefaults = "Load defaults";
 struct PreferencesHooks {
     std::function<void()> notifyViews;   // tell every open document's views change code 1
     std::function<void()> redraw3DView;  // redraw the 3D view when it is open
+    std::function<void()> applyUndo;     // the undo memory and keys to the open project
 };
 
 class PreferencesModel {
@@ -61,6 +65,11 @@ public:
     // Minutes between autosaves of an unsaved classification, 0 for none.
     int autosaveMinutes() const { return autosaveMinutes_; }
     void SetAutosaveMinutes(int minutes) { autosaveMinutes_ = minutes; }
+    // Megabytes of undo history, 0 for none; Undo on Ctrl+Z.
+    int undoMemoryMb() const { return undoMemoryMb_; }
+    void SetUndoMemoryMb(int megabytes) { undoMemoryMb_ = megabytes; }
+    bool standardEditingKeys() const { return standardEditingKeys_; }
+    void SetStandardEditingKeys(bool on) { standardEditingKeys_ = on; }
 
     const std::string& helpUrl() const { return helpUrl_; }
     // Kept to the edit's 255 characters.
@@ -76,8 +85,8 @@ private:
     AppSettings& settings_;
     Ui& ui_;
     PreferencesHooks hooks_;
-    bool singly_, positionShared_, slowClassification_;
-    int autosaveMinutes_;
+    bool singly_, positionShared_, slowClassification_, standardEditingKeys_;
+    int autosaveMinutes_, undoMemoryMb_;
     std::string helpUrl_;
 };
 

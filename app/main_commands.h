@@ -24,6 +24,7 @@ enum MainCommandId : int {
     kMainSaveClassification,
     kMainSaveClassificationAs,
     kMainSaveSelectedGray,
+    kMainSaveEditJournal,
     kMainExportClassification,
     kMainExportGrayLayers,
     kMainExportAnatomy,
@@ -36,6 +37,8 @@ enum MainCommandId : int {
     kMainRecentNone,
     kMainExit,
     // Edit
+    kMainUndo,
+    kMainRedo,
     kMainEditDeselectWhite,
     kMainEditDeselectGray,
     kMainEditDeleteUnselectedWhite,

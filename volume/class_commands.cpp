@@ -361,4 +361,24 @@ void SaveClassificationCommand(CommandContext& c) {
 
 void SaveClassificationAsCommand(CommandContext& c) { SaveClassificationAs(c); }
 
+std::string EditJournalPath(const std::string& classificationPath) {
+    return FolderOf(classificationPath) + StemOf(classificationPath) + ".journal";
+}
+
+bool SaveEditJournalCommand(CommandContext& c) {
+    const std::string path =
+        EditJournalPath(c.doc.settings().FileName(ProjectFile::Classification, true));
+    const std::string text = c.doc.JournalText();
+    ReplacingFile file(path, "wb");
+    const bool written = file && std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() &&
+                         file.Commit();
+    if (!written) {
+        c.ui.Message(Format(msg::kUnableToSaveJournal, path.c_str()), "", Buttons::Ok,
+                     Icon::Exclamation);
+        return false;
+    }
+    if (DocumentHost* host = c.doc.host()) host->ShowStatusMessage(msg::kJournalSaved + path);
+    return true;
+}
+
 }  // namespace sulcan

@@ -17,6 +17,8 @@ inline constexpr const char* kGrayLayersBack = " (the grown gray layers are back
 inline constexpr const char* kGrayLayersGone = " (the grown gray layers went with it)";
 inline constexpr const char* kUndoStepTooLarge =
     "Undo history cleared: this change needs more than the \"Undo memory\" preference allows";
+inline constexpr const char* kJournalSaved = "Edit journal saved: ";
+inline constexpr const char* kUnableToSaveJournal = "Unable to save the edit journal %s";
 inline constexpr const char* kJournalHead =
     "# Sulcan edit journal: one operation per line; an indented line belongs to the step above";
 

@@ -126,6 +126,19 @@ CMainFrame::~CMainFrame() {
 
 // ---------------------------------------------------------------- commands
 
+namespace {
+// The command's keys as the model gives them; + and - on the keypad too.
+void SetKeys(QAction& a, const std::vector<std::string>& keys) {
+    QList<QKeySequence> sequences;
+    for (const std::string& k : keys) {
+        const QString key = Q(k);
+        sequences << QKeySequence(key);
+        if (key == "+" || key == "-") sequences << QKeySequence(Qt::KeypadModifier | key[0].unicode());
+    }
+    if (sequences != a.shortcuts()) a.setShortcuts(sequences);
+}
+}  // namespace
+
 void CMainFrame::BuildActions() {
     for (const MainCommandInfo& c : kMainCommands) {
         const QString text(c.text);
@@ -133,11 +146,7 @@ void CMainFrame::BuildActions() {
         a->setData(text);
         a->setCheckable(c.checkable);
         a->setStatusTip(c.status);
-        const QString key = text.section('\t', 1);
-        if (key == "+" || key == "-")  // on the keypad too
-            a->setShortcuts({QKeySequence(key), QKeySequence(Qt::KeypadModifier | key[0].unicode())});
-        else if (!key.isEmpty())
-            a->setShortcut(QKeySequence(key));
+        SetKeys(*a, model_.Keys(c.id));
         connect(a, &QAction::triggered, this, [this, id = c.id] { RunCommand(id); });
         actions_[c.id] = a;
     }
@@ -224,10 +233,11 @@ void CMainFrame::UpdateActions() {
         a->setVisible(s.present);
         a->setEnabled(s.enabled);
         if (a->isCheckable()) a->setChecked(s.checked);
-        // Only the recent entries and the viewer's toggle change their text.
+        // Only a few commands change their text (and Undo and Zoom their keys).
         if (const QString text = Q(model_.Text(id)); text != a->data().toString()) {
             a->setText(text.section('\t', 0, 0));
             a->setData(text);
+            SetKeys(*a, model_.Keys(id));
         }
     }
     for (const auto& [a, id] : toolBarActions_) a->setEnabled(model_.State(id).enabled);
@@ -494,6 +504,7 @@ std::vector<CChildFrame*> CMainFrame::ChildFrames() const {
 
 bool CMainFrame::CreateProjectWindow(CSulcanDoc& doc) {
     doc.SetHost(this);
+    doc.SetUndoMemory(app_.settings().undoMemoryBytes());
     if (viewer_) viewer_->model().ObserveDocument(&doc);
     return true;
 }
@@ -632,6 +643,11 @@ void CMainFrame::ShowCursorStatus(const std::string& text) {
 }
 void CMainFrame::ShowVoiStatus(const std::string& text) {
     voiPane_->setText(Q(text));
+}
+
+void CMainFrame::ApplyUndoPreferences() {
+    if (CSulcanDoc* doc = session_.project()) doc->SetUndoMemory(app_.settings().undoMemoryBytes());
+    UpdateActions();  // the keys of Undo and Zoom
 }
 
 void CMainFrame::ShowStatusMessage(const std::string& text) {

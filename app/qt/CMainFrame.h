@@ -54,6 +54,8 @@ class CMainFrame : public QMainWindow,
     CSulcanView* ActiveView() const;
     // Tells the open project's views a change code.
     void NotifyAllViews(int code);
+    // The undo memory and editing keys of the preferences, taken up at once.
+    void ApplyUndoPreferences();
     // The 3D viewer, or null while it is closed.
     C3DFrame* viewer() const;
     // The viewer on a mesh just built: any viewer open closes first.

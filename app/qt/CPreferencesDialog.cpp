@@ -1,5 +1,6 @@
 #include "app/qt/CPreferencesDialog.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -33,6 +34,19 @@ CPreferencesDialog::CPreferencesDialog(PreferencesModel& model, QWidget* parent)
     autosaveRow->addWidget(new QLabel(msg::prefs::kAutosaveMinutes));
     autosaveRow->addWidget(autosave_);
     choices->addWidget(autosave);
+    auto* undo = new QGroupBox(msg::prefs::kUndoGroup);
+    auto* undoRows = new QVBoxLayout(undo);
+    auto* undoMemoryRow = new QHBoxLayout;
+    undoMemory_ = new QSpinBox;
+    undoMemory_->setRange(0, setting::kMaxUndoMemoryMb);
+    undoMemory_->setValue(model.undoMemoryMb());
+    undoMemoryRow->addWidget(new QLabel(msg::prefs::kUndoMemory));
+    undoMemoryRow->addWidget(undoMemory_);
+    undoRows->addLayout(undoMemoryRow);
+    standardKeys_ = new QCheckBox(msg::prefs::kStandardEditingKeys);
+    standardKeys_->setChecked(model.standardEditingKeys());
+    undoRows->addWidget(standardKeys_);
+    choices->addWidget(undo);
     choices->addStretch(1);
     auto* top = new QHBoxLayout;
     top->addWidget(MakeColourGroup());
@@ -112,6 +126,8 @@ void CPreferencesDialog::accept() {
     model_.SetPositionShared(shared_->isChecked());
     model_.SetSlowClassification(slow_->isChecked());
     model_.SetAutosaveMinutes(autosave_->value());
+    model_.SetUndoMemoryMb(undoMemory_->value());
+    model_.SetStandardEditingKeys(standardKeys_->isChecked());
     model_.SetHelpUrl(helpEdit_->text().toStdString());
     model_.Ok();
     QDialog::accept();

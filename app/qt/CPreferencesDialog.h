@@ -12,6 +12,7 @@ class QLineEdit;
 class QRadioButton;
 
 class QSpinBox;
+class QCheckBox;
 
 namespace sulcan {
 
@@ -42,6 +43,8 @@ private:
     QRadioButton* slow_ = nullptr;
     QLineEdit* helpEdit_ = nullptr;
     QSpinBox* autosave_ = nullptr;
+    QSpinBox* undoMemory_ = nullptr;
+    QCheckBox* standardKeys_ = nullptr;
 };
 
 }  // namespace sulcan

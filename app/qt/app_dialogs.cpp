@@ -98,7 +98,8 @@ namespace sulcan {
 
 void RunPreferences(CMainFrame& frame) {
     PreferencesModel model(frame.app().settings(), frame.ui(),
-                           {[&frame] { frame.NotifyAllViews(kChangeVolumesReplaced); }, {}});
+                           {[&frame] { frame.NotifyAllViews(kChangeVolumesReplaced); }, {},
+                            [&frame] { frame.ApplyUndoPreferences(); }});
     CPreferencesDialog::Run(model, &frame);
 }
 
