@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTest>
 #include <filesystem>
 
 #include "app/project_messages.h"
@@ -222,6 +223,45 @@ TEST_F(SliceViewsTest, PaintingAndSelectingWithTheMouse) {
     EXPECT_EQ(Label(3, 3, z), White);  // not connected to it
     Trigger("De&select", "&White");
     EXPECT_EQ(Label(c, c, z), White);
+}
+
+// A stroke is one step: the menu's Undo names it and takes it back, Ctrl+Y brings it again,
+// Alt+Backspace takes it back once more; every time the view's picture follows, while Ctrl+Z
+// still opens the zoom dialog.
+TEST_F(SliceViewsTest, UndoAndRedoAStrokeWithTheMenuAndTheKeys) {
+    Trigger("Edit Mode", "&White");
+    Trigger("Edit size", "&3 pixels square\tCtrl+3");
+    const int z = View().model().slice();
+    const QRgb background = View().viewport()->grab().toImage().pixel(At(3, 3));
+    Mouse(QEvent::MouseButtonPress, At(3, 3), Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, At(6, 3), Qt::NoButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, At(6, 3), Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    const auto shown = [&] { return View().viewport()->grab().toImage().pixel(At(3, 3)); };
+    const auto pictureLabel = [&] { return View().model().picture()->labels[size_t(3) * kSize + 3]; };
+    ASSERT_EQ(Label(3, 3, z), White);
+    ASSERT_NE(shown(), background);
+    testing::SaveScreenshot(&frame, "undo_stroke_painted");
+
+    Trigger("&Edit", "&Undo Paint\tAlt+Backspace");
+    EXPECT_EQ(Label(3, 3, z), Unknown);
+    EXPECT_EQ(pictureLabel(), Unknown);
+    EXPECT_EQ(shown(), background);
+    EXPECT_FALSE(frame.Action("&Undo\tAlt+Backspace")->isEnabled());
+
+    QApplication::setActiveWindow(&frame);  // shortcuts reach the active window only
+    View().viewport()->setFocus();
+    QTest::keyClick(View().viewport(), Qt::Key_Y, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(Label(3, 3, z), White);
+    EXPECT_EQ(pictureLabel(), White);
+    EXPECT_NE(shown(), background);
+    QTest::keyClick(View().viewport(), Qt::Key_Backspace, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(Label(3, 3, z), Unknown);
+    EXPECT_EQ(shown(), background);
+    EXPECT_NE(frame.Action("&Redo Paint\tCtrl+Y"), nullptr);
+    EXPECT_NE(frame.Action("&Zoom\tCtrl+Z"), nullptr);  // the zoom dialog keeps its key
 }
 
 TEST_F(SliceViewsTest, RightDragMovesTheVoiEdgeInEditModeNone) {
