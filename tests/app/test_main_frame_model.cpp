@@ -4,17 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 
 #include "app/CSulcanApp.h"
 #include "app/MainFrameModel.h"
 #include "platform/MemoryProfile.h"
 #include "project/project_file.h"
+#include "segment/editing.h"
 #include "slices/SliceViewModel.h"
 #include "tests/support/answering_ui.h"
 #include "tests/support/slice_view_fakes.h"
 #include "tests/support/temp_dir.h"
 #include "volume/anatomy_file.h"
+#include "volume/class_commands.h"
 #include "volume/phantom.h"
 #include "volume/recovery.h"
 #include "worker/WorkerTask.h"
@@ -329,6 +333,37 @@ TEST_F(MainFrameModelTest, ProjectRulesFollowTheViewsTheSettingsAndTheAnalysis) 
     // Without an active view the view's commands stay in the menu, disabled.
     w->window.activeView = -1;
     ExpectStates(m, {{kMainModeWhite, true, false, false}, {kMainSaveSliceTiff, true, false, false}});
+}
+
+// Undo and Redo name the step they take; the preference moves Undo to Ctrl+Z and takes the key
+// from the zoom dialog; the journal is written beside the classification.
+TEST_F(MainFrameModelTest, UndoRedoTheirKeysAndTheJournal) {
+    std::unique_ptr<World> w = Enter(AppState::ProjectOpen, 5);
+    MainFrameModel& m = w->model;
+    CSulcanDoc& doc = *w->session.project();
+    ExpectStates(m, {{kMainUndo, true, false, false},
+                     {kMainRedo, true, false, false},
+                     {kMainSaveEditJournal, true, false, false}});
+    EXPECT_EQ(m.Text(kMainUndo), "&Undo\tAlt+Backspace");
+    ASSERT_GT(PaintBrush(doc, {Sagittal, {8, 8, 8}, 3, kEditWhite, false}), 0);
+    EXPECT_EQ(m.Text(kMainUndo), "&Undo Paint\tAlt+Backspace");
+    EXPECT_TRUE(m.Run(kMainUndo));
+    EXPECT_EQ(m.Text(kMainRedo), "&Redo Paint\tCtrl+Y");
+    EXPECT_EQ(m.Keys(kMainRedo), (std::vector<std::string>{"Ctrl+Y", "Ctrl+Shift+Z"}));
+    EXPECT_EQ(m.Keys(kMainZoom), std::vector<std::string>{"Ctrl+Z"});
+    w->app.settings().SetStandardEditingKeys(true);
+    EXPECT_EQ(m.Keys(kMainUndo), std::vector<std::string>{"Ctrl+Z"});
+    EXPECT_TRUE(m.Keys(kMainZoom).empty());
+    EXPECT_EQ(m.Text(kMainZoom), "&Zoom");
+
+    ASSERT_TRUE(m.Run(kMainSaveEditJournal));
+    std::ifstream journal(
+        EditJournalPath(doc.settings().FileName(ProjectFile::Classification, true)));
+    std::stringstream text;
+    text << journal.rdbuf();
+    EXPECT_NE(text.str().find("\npaint white 8 8 8 size 3 orientation 0\nundo\n"),
+              std::string::npos)
+        << text.str();
 }
 
 TEST_F(MainFrameModelTest, TheViewersMenuBarReplacesTheMainOne) {
