@@ -366,8 +366,11 @@ std::string EditJournalPath(const std::string& classificationPath) {
 }
 
 bool SaveEditJournalCommand(CommandContext& c) {
-    const std::string path =
-        EditJournalPath(c.doc.settings().FileName(ProjectFile::Classification, true));
+    // beside the classification, or the project while the classification has no file yet
+    std::string named = c.doc.settings().FileName(ProjectFile::Classification, true);
+    if (named.empty()) named = c.doc.settings().projectPath();
+    if (named.empty()) return false;
+    const std::string path = EditJournalPath(named);
     const std::string text = c.doc.JournalText();
     ReplacingFile file(path, "wb");
     const bool written = file && std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() &&

@@ -46,8 +46,9 @@ void SaveClassificationAsCommand(CommandContext& c);
 
 // The edit journal's file beside a classification: its extension replaced by ".journal".
 std::string EditJournalPath(const std::string& classificationPath);
-// "Save edit journal": the session's journal beside the project's classification; says where
-// in the status bar, or why not in a message. False when it was not written.
+// "Save edit journal": the session's journal beside the project's classification (the project
+// file while the classification has no name); says where in the status bar, or why not in a
+// message. False when it was not written.
 bool SaveEditJournalCommand(CommandContext& c);
 
 }  // namespace sulcan

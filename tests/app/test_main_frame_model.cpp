@@ -357,8 +357,8 @@ TEST_F(MainFrameModelTest, UndoRedoTheirKeysAndTheJournal) {
     EXPECT_EQ(m.Text(kMainZoom), "&Zoom");
 
     ASSERT_TRUE(m.Run(kMainSaveEditJournal));
-    std::ifstream journal(
-        EditJournalPath(doc.settings().FileName(ProjectFile::Classification, true)));
+    ASSERT_TRUE(doc.settings().FileName(ProjectFile::Classification, true).empty());
+    std::ifstream journal(dir / "p.journal");  // beside the project while the labels have no file
     std::stringstream text;
     text << journal.rdbuf();
     EXPECT_NE(text.str().find("\npaint white 8 8 8 size 3 orientation 0\nundo\n"),
