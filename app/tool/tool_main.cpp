@@ -39,6 +39,7 @@ const Command kCommands[] = {
      kFillCavitiesHelp, RunFillCavities},
     {"delete-satellites", "keep only the largest white matter volume of the VOI",
      kDeleteSatellitesHelp, RunDeleteSatellites},
+    {"edit", "replay an edit journal on a classification", kEditHelp, RunEdit},
     {"build-mesh", "build the surface mesh of the VOI and save it as .QxM or VRML",
      kBuildMeshHelp, RunBuildMesh},
     {"convert-mesh", "write a surface in another format (QxM, VRML, GIFTI, FreeSurfer, STL, OBJ, PLY)",
