@@ -29,11 +29,14 @@ bool GrowGrayMatterCommand(CSulcanDoc& doc, Ui& ui, const VoiBox& voi, int layer
         if (ui.Message(text, "", Buttons::OkCancel, Icon::Exclamation) != Answer::Ok) return false;
     }
     ActionScope action(doc, msg::kGrowGrayAction);
-    doc.Journal(GrowGrayText(layers, doc.whiteContention, doc.grayContention), &voi);
+    const std::string text = GrowGrayText(layers, doc.whiteContention, doc.grayContention);
     doc.WillRewrite(VoiBox::Whole(doc.dims()));  // growth unlabels every gray voxel first
     WorkerTask task;
     MakeGrowGrayTask(task, doc, ui, voi, layers);
-    if (run(task) != WorkerResult::Cancel) doc.whiteContention = doc.grayContention = true;
+    const bool cancelled = run(task) == WorkerResult::Cancel;
+    // a cancelled growth leaves no gray at all: in the journal, what reproduces that
+    doc.Journal(cancelled ? std::string("relabel ") + kDeleteAllGray.journal : text, &voi);
+    if (!cancelled) doc.whiteContention = doc.grayContention = true;
     return true;
 }
 

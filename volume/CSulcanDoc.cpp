@@ -364,9 +364,13 @@ void CSulcanDoc::FinishAction() {
         journalVoiKnown_ = a->journalVoiKnownBefore;
         return;
     }
-    for (size_t i = 0; i < a->journal.size(); ++i)
-        journal_.push_back(i == 0 || a->journal[i].starts_with("voi ") ? a->journal[i]
-                                                                       : "  " + a->journal[i]);
+    // the step's first operation starts a line, its further ones are indented under it
+    bool first = true;
+    for (const std::string& line : a->journal) {
+        const bool voi = line.starts_with("voi ");
+        journal_.push_back(voi || first ? line : "  " + line);
+        first = first && voi;
+    }
     if (recording) {
         EditStep step{a->name, std::move(a->deltas), a->before, after, a->marks};
         if (history_.Add(std::move(step)) == EditHistory::Added::TooLarge)

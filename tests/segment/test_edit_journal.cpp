@@ -114,11 +114,11 @@ TEST(EditJournal, ReplayOnTheStartingLabelsGivesTheSessionsLabelsAndVoi) {
 
     for (const char* line :
          {"paint white", "  paint white", "erase csf", "undo", "redo", "relabel delete-all-csf",
-          "voi 0 0 0 31 31 15", "  select-white", "threshold level 45 blur 1", "voi 0 0 0 31 31 31",
-          "  fill-cavities", "delete-satellites",
+          "voi 0 0 0 31 31 15", "select-white", "threshold level 45 blur 1", "voi 0 0 0 31 31 31",
+          "fill-cavities", "delete-satellites",
           "grow-gray 2 white-contention on gray-contention off", "select-gray",
           "relabel deselect-gray", "relabel deselect-white", "voi 0 0 0 15 15 15",
-          "  classify csf 35 gray 50 white 60 stdev 4 confidence 0.55 "
+          "classify csf 35 gray 50 white 60 stdev 4 confidence 0.55 "
           "smoothness 1 slow"})
         EXPECT_TRUE(HasLine(a, line)) << line;
     const std::string journal = a.JournalText();

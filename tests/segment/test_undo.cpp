@@ -18,15 +18,17 @@
 namespace sulcan {
 namespace {
 
-// Runs a worker task at once, on this thread.
-WorkerResult RunNow(WorkerTask& task) {
+// Runs a worker task at once, on this thread; with `cancel`, as if Cancel had been pressed.
+WorkerResult RunTask(WorkerTask& task, bool cancel) {
     struct Sink : WorkerSink {
         void Post(WorkerPost) override {}
     } sink;
     task.Attach(sink);
+    task.cancelRequested = cancel ? 1 : 0;
     task.entry(task);
     return task.CancelRequested() ? WorkerResult::Cancel : WorkerResult::Ok;
 }
+WorkerResult RunNow(WorkerTask& task) { return RunTask(task, false); }
 
 struct State {
     std::vector<uint8_t> labels;
@@ -223,6 +225,17 @@ TEST_F(Undo, TheMemoryLimitDropsTheOldestStepsAndTooLargeAStepClearsTheHistory) 
     Stroke(false, kEditWhite, 20);
     EXPECT_FALSE(doc.CanUndo());
     EXPECT_FALSE(doc.journal().empty());
+}
+
+// A cancelled growth still takes the old gray away; its journal line says just that, so that a
+// replay does not grow instead.
+TEST_F(Undo, ACancelledGrowthIsJournalledAsWhatItDid) {
+    Grow();
+    GrowGrayMatterCommand(doc, ui, doc.GetVoi(), 2,
+                          [](WorkerTask& task) { return RunTask(task, true); });
+    EXPECT_FALSE(doc.grayGraph());
+    EXPECT_EQ(doc.journal().back(), "relabel delete-all-gray");
+    EXPECT_EQ(doc.UndoName(), "Grow gray matter");
 }
 
 TEST_F(Undo, LoadingAClassificationClearsHistoryAndJournal) {
