@@ -17,7 +17,7 @@
 //   undo
 //   redo
 // An unindented line starts a step; an indented operation line joins the step started above
-// it (a stroke's further dabs, or the operation under the `voi` line that starts its step).
+// it (a stroke's further dabs; an operation indented under its step's `voi` line also joins).
 // Blank lines and lines whose first character other than a blank is '#' are comments.
 #include <string>
 #include <string_view>
