@@ -106,8 +106,8 @@ int PaintBrush(CSulcanDoc& doc, const BrushDab& dab) {
     PlaceOf(dab.orientation, dab.centre, slice, column, row);
     const uint8_t label = dab.erase ? Unknown : dab.editMode == kEditWhite ? White : Csf;
     std::vector<uint32_t> voxels;
-    const int count =
-        PaintSquare(doc, dab.orientation, slice, column, row, dab.size, label, dab.editMode, &voxels);
+    const int count = PaintSquare(doc, dab.orientation, slice, column, row, dab.size, label,
+                                  dab.editMode, &voxels);
     if (count == 0) return 0;
     VoiBox box{INT32_MAX, INT32_MAX, INT32_MAX, -1, -1, -1};
     for (uint32_t v : voxels) {

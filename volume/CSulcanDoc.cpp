@@ -141,7 +141,7 @@ bool ReplaceRun(uint8_t* p, size_t n, uint8_t mask, uint8_t match, uint8_t newLa
 
 void CSulcanDoc::ReplaceLabels(uint8_t mask, uint8_t match, uint8_t newLabel) {
     bool changed = false;
-    if (Recording() && !(action_->watchedBox && Contains(*action_->watchedBox, VoiBox::Whole(dims_)))) {
+    if (RecordsWholeVolume()) {
         FlushWatched();
         // a piece at a time, each copied before and compared after while it is in the cache
         constexpr size_t kPiece = size_t(1) << 15;
@@ -179,7 +179,7 @@ void CSulcanDoc::Relabel(const Relabelling& command) {
 
 void CSulcanDoc::RewriteClassification(std::vector<uint8_t> labels) {
     if (labels.size() != classification_.size()) return;
-    if (Recording() && !(action_->watchedBox && Contains(*action_->watchedBox, VoiBox::Whole(dims_)))) {
+    if (RecordsWholeVolume()) {
         FlushWatched();
         action_->deltas.push_back(DiffVolumes(classification_.data(), labels.data(), dims_));
     } else if (!inAction()) {
@@ -285,6 +285,12 @@ void CSulcanDoc::ReleaseGrayGraph() {
 
 bool CSulcanDoc::Recording() const { return action_ && history_.enabled(); }
 
+bool CSulcanDoc::RecordsWholeVolume() const {
+    const bool watchedWhole =
+        action_ && action_->watchedBox && Contains(*action_->watchedBox, VoiBox::Whole(dims_));
+    return Recording() && !watchedWhole;
+}
+
 DocumentFields CSulcanDoc::Fields() const {
     return {voi_, settings_->topology(), grayGraph_, grayGraphBytes_, anySelectedGray_};
 }
@@ -342,13 +348,11 @@ void CSulcanDoc::EndAction() {
 }
 
 void CSulcanDoc::FinishAction() {
-    std::unique_ptr<Action> a = std::move(action_);
     const bool recording = history_.enabled();
+    if (recording) FlushWatched();
+    std::unique_ptr<Action> a = std::move(action_);
     std::optional<VoiBox> changed;
     if (recording) {
-        action_ = std::move(a);
-        FlushWatched();
-        a = std::move(action_);
         std::erase_if(a->deltas, [](const LabelDelta& d) { return d.empty(); });
         changed = ChangedBox(a->deltas);
     } else if (a->rewritten) {
@@ -378,11 +382,16 @@ void CSulcanDoc::FinishAction() {
     } else {
         for (size_t f = 0; f < 2; ++f) changedOutsideSteps_[f] |= a->marks[f];
     }
-    if (changed && a->rewritten) NotifyLabels({grayGraphChanged ? VoiBox::Whole(dims_) : *changed, {}});
+    // the brush told the views dab by dab; gray layers that came or went recolour everything
+    if (grayGraphChanged)
+        NotifyLabels({VoiBox::Whole(dims_), {}});
+    else if (changed && a->rewritten)
+        NotifyLabels({*changed, {}});
 }
 
 void CSulcanDoc::NotifyLabels(const LabelChange& change) {
-    for (DocumentObserver* v : std::vector<DocumentObserver*>(observers_)) v->OnLabelsChanged(change);
+    for (DocumentObserver* v : std::vector<DocumentObserver*>(observers_))
+        v->OnLabelsChanged(change);
 }
 
 bool CSulcanDoc::CanUndo() const { return !action_ && history_.NextUndo(); }

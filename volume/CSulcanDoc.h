@@ -159,6 +159,8 @@ private:
     void FlushWatched();
     void RecordReplace(uint8_t mask, uint8_t match, uint8_t newLabel);
     bool Recording() const;
+    // A whole-volume rewrite keeps its own delta, unless a copy of the whole volume watches it.
+    bool RecordsWholeVolume() const;
     void FinishAction();
     void Apply(const EditStep& step, bool undo);
     void Status(const std::string& text);

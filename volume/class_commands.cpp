@@ -373,8 +373,8 @@ bool SaveEditJournalCommand(CommandContext& c) {
     const std::string path = EditJournalPath(named);
     const std::string text = c.doc.JournalText();
     ReplacingFile file(path, "wb");
-    const bool written = file && std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() &&
-                         file.Commit();
+    const bool written =
+        file && std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() && file.Commit();
     if (!written) {
         c.ui.Message(Format(msg::kUnableToSaveJournal, path.c_str()), "", Buttons::Ok,
                      Icon::Exclamation);

@@ -133,7 +133,8 @@ void SetKeys(QAction& a, const std::vector<std::string>& keys) {
     for (const std::string& k : keys) {
         const QString key = Q(k);
         sequences << QKeySequence(key);
-        if (key == "+" || key == "-") sequences << QKeySequence(Qt::KeypadModifier | key[0].unicode());
+        if (key == "+" || key == "-")
+            sequences << QKeySequence(Qt::KeypadModifier | key[0].unicode());
     }
     if (sequences != a.shortcuts()) a.setShortcuts(sequences);
 }

@@ -28,7 +28,9 @@ WorkerResult RunTask(WorkerTask& task, bool cancel) {
     task.entry(task);
     return task.CancelRequested() ? WorkerResult::Cancel : WorkerResult::Ok;
 }
-WorkerResult RunNow(WorkerTask& task) { return RunTask(task, false); }
+WorkerResult RunNow(WorkerTask& task) {
+    return RunTask(task, false);
+}
 
 struct State {
     std::vector<uint8_t> labels;
@@ -72,7 +74,8 @@ struct Session {
         for (int32_t z = 4; z < d.z - 4; ++z)
             for (int32_t y = 4; y < d.y - 4; ++y)
                 for (int32_t x = 4; x < d.x - 4; ++x)
-                    if (TissueOf(doc.classification()[d.index(x, y, z)]) == tissue) return {x, y, z};
+                    if (TissueOf(doc.classification()[d.index(x, y, z)]) == tissue)
+                        return {x, y, z};
         ADD_FAILURE() << "no voxel of tissue " << int(tissue);
         return {0, 0, 0};
     }
@@ -104,7 +107,8 @@ TEST_F(Undo, EveryActionIsOneStepTakenBackAndForthExactly) {
         {"Delete all CSF", none, [](Session& t) { DeleteTissue(t.doc, t.ui, kWhichAllCsf); }},
         {"Delete unselected white", none,
          [](Session& t) { DeleteTissue(t.doc, t.ui, kWhichUnselectedWhite); }},
-        {"Clear classification", none, [](Session& t) { DeleteTissue(t.doc, t.ui, kWhichEverything); }},
+        {"Clear classification", none,
+         [](Session& t) { DeleteTissue(t.doc, t.ui, kWhichEverything); }},
         {"Select white", none,
          [](Session& t) {
              const auto v = t.VoxelOf(White);
@@ -162,8 +166,8 @@ TEST_F(Undo, ActionsThatChangeNothingLeaveNoStep) {
     DeleteTissue(doc, ui, kWhichAllCsf);
     const size_t steps = doc.history().size();
     const size_t lines = doc.journal().size();
-    DeleteTissue(doc, ui, kWhichAllCsf);  // no CSF left
-    Stroke(true, kEditCsf, 16);           // nothing to erase
+    DeleteTissue(doc, ui, kWhichAllCsf);                    // no CSF left
+    Stroke(true, kEditCsf, 16);                             // nothing to erase
     SelectConnected(doc, ui, 0, 0, 0, doc.GetVoi(), true);  // outside the VOI
     EXPECT_EQ(doc.history().size(), steps);
     EXPECT_EQ(doc.journal().size(), lines);
