@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -242,6 +243,13 @@ TEST_F(SliceViewsTest, UndoAndRedoAStrokeWithTheMenuAndTheKeys) {
     ASSERT_EQ(Label(3, 3, z), White);
     ASSERT_NE(shown(), background);
     testing::SaveScreenshot(&frame, "undo_stroke_painted");
+    for (QMenu* m : frame.menuBar()->findChildren<QMenu*>())
+        if (m->title() == "&Edit") {
+            m->popup(frame.mapToGlobal(QPoint(40, 20)));
+            QApplication::processEvents();
+            testing::SaveScreenshot(m, "edit_menu_undo");
+            m->close();
+        }
 
     Trigger("&Edit", "&Undo Paint\tAlt+Backspace");
     EXPECT_EQ(Label(3, 3, z), Unknown);
