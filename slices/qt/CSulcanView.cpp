@@ -186,23 +186,25 @@ void CSulcanView::PaintDirectionLetters(QPainter& painter) {
 
 // ---------------------------------------------------------------- input
 
+QPoint CSulcanView::ModelPoint(const QPointF& widget) const { return widget.toPoint(); }
+
 void CSulcanView::mousePressEvent(QMouseEvent* e) {
     const std::optional<MouseButton> button = ButtonOf(e->button());
     if (!button) return;
     const Qt::MouseButton other = *button == MouseButton::Left ? Qt::RightButton : Qt::LeftButton;
-    const QPoint p = e->position().toPoint();
+    const QPoint p = ModelPoint(e->position());
     model_.ButtonPress(*button, p.x(), p.y(), Ctrl(e), (e->buttons() & other) != 0);
 }
 
 void CSulcanView::mouseReleaseEvent(QMouseEvent* e) {
     const std::optional<MouseButton> button = ButtonOf(e->button());
     if (!button) return;
-    const QPoint p = e->position().toPoint();
+    const QPoint p = ModelPoint(e->position());
     model_.ButtonRelease(*button, p.x(), p.y());
 }
 
 void CSulcanView::mouseMoveEvent(QMouseEvent* e) {
-    const QPoint p = e->position().toPoint();
+    const QPoint p = ModelPoint(e->position());
     const bool buttonDown = (e->buttons() & (Qt::LeftButton | Qt::RightButton)) != 0;
     model_.MouseMove(p.x(), p.y(), buttonDown, Ctrl(e));
 }

@@ -51,6 +51,8 @@ class CSulcanView : public QAbstractScrollArea, public SliceViewHost {
 
   private:
     static constexpr int kLetterPixels = 14;  // height of the direction letters
+    // A viewport position in the model's client pixels (the zoomed, scrolled picture's).
+    QPoint ModelPoint(const QPointF& widget) const;
     QSize Decoration() const;
     void PaintDirectionLetters(QPainter& painter);
     void UpdateScrollRanges();
