@@ -191,6 +191,13 @@ void AppSettings::WriteGrey(const GreyRegistryValues& values) {
     drawing_.SetGrey(GreyParametersFromRegistry(values));
 }
 
+void AppSettings::SetGrey(const GreyRegistryValues& values, bool store) {
+    if (store)
+        WriteGrey(values);
+    else
+        drawing_.SetGrey(GreyParametersFromRegistry(values));
+}
+
 void AppSettings::StartProjectGrey(const CSulcanDoc& doc) {
     if (doc.scanGeometry())
         drawing_.SetGrey(GreyParametersFromRegistry(

@@ -203,6 +203,8 @@ public:
     std::array<int, 3> NewViewZoom() const override { return zoom_; }
     // In memory only, like SetZoom.
     void SetNewViewZoom(const std::array<int, 3>& zoom) override { zoom_ = zoom; }
+    // The table from the values; stored with WriteGrey when `store`.
+    void SetGrey(const GreyRegistryValues& values, bool store) override;
 
 private:
     int ReadInt(const char* name, int fallback) const;

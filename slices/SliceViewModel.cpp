@@ -6,6 +6,7 @@
 #include "segment/editing.h"
 #include "segment/select_connected.h"
 #include "slices/image_export.h"
+#include "slices/mouse_status.h"
 
 namespace sulcan {
 
@@ -25,10 +26,11 @@ int32_t& VoiBound(VoiBox& v, int axis, bool maximum) {
 }
 
 // Floor division, so that positions left of or above the picture stay negative.
-int PictureCoordinate(int pixel, int scroll, int zoom) {
-    const int p = pixel + scroll;
-    return p >= 0 ? p / zoom : -((-p + zoom - 1) / zoom);
-}
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int PictureCoordinate(int pixel, int scroll, int zoom) { return FloorDiv(pixel + scroll, zoom); }
+
+// How far the mouse may move between press and release of a click.
+constexpr int kClickSlop = 2;
 
 bool* SwitchField(OverlaySwitches& on, ViewSwitch which) {
     switch (which) {
@@ -443,9 +445,23 @@ PicturePoint SliceViewModel::ClampedToPicture(PicturePoint p) const {
 }
 
 void SliceViewModel::ButtonPress(MouseButton button, int x, int y, bool ctrl,
-                                 bool otherButtonDown) {
+                                 bool otherButtonDown, bool shift) {
     if (otherButtonDown) return;
+    pressX_ = x, pressY_ = y;
+    if (button == MouseButton::Middle) {
+        drag_ = kDragPan;
+        panFrom_ = host_.Scroll();
+        host_.CaptureMouse(true);
+        return;
+    }
     const bool left = button == MouseButton::Left;
+    if (left && shift && !ctrl) {
+        drag_ = kDragGrey;
+        greyFromValues_ = GreyRegistryValuesOf(drawing_.greyParameters());
+        greyFrom_ = greyNow_ = WindowOfGrey(drawing_.greyParameters());
+        host_.CaptureMouse(true);
+        return;
+    }
     if (ctrl) {
         if (left && !pendingDeselect_) pendingSelect_ = true;
         if (!left && !pendingSelect_) pendingDeselect_ = true;
@@ -457,6 +473,7 @@ void SliceViewModel::ButtonPress(MouseButton button, int x, int y, bool ctrl,
         PaintAt(PictureAt(x, y), !left);
         host_.CaptureMouse(true);
     } else if (left) {
+        pendingClick_ = true;
         host_.CaptureMouse(true);
     } else {
         Grab(ClampedToPicture(PictureAt(x, y)));
@@ -465,7 +482,22 @@ void SliceViewModel::ButtonPress(MouseButton button, int x, int y, bool ctrl,
 }
 
 void SliceViewModel::ButtonRelease(MouseButton button, int x, int y) {
+    if (button == MouseButton::Middle) {
+        if (drag_ == kDragPan) EndDrag(false);
+        return;
+    }
     const bool left = button == MouseButton::Left;
+    if (drag_ == kDragPan || (drag_ == kDragGrey && !left)) return;  // not this button's drag
+    if (drag_ == kDragGrey) {
+        EndDrag(false);
+        return;
+    }
+    if (left && pendingClick_) {
+        pendingClick_ = false;
+        host_.CaptureMouse(false);
+        MovePointTo(PictureAt(pressX_, pressY_));
+        return;
+    }
     bool& pending = left ? pendingSelect_ : pendingDeselect_;
     if (pending) {
         pending = false;
@@ -488,6 +520,8 @@ void SliceViewModel::EndDrag(bool repaint) {
         doc_.SetVoi(voi_);
     } else if (drag_ == kDragPoint) {
         doc_.SetCursor(point_[0], point_[1], point_[2], orientation_, true);
+    } else if (drag_ == kDragGrey && greyNow_ != greyFrom_) {
+        prefs_.SetGrey(GreyRegistryValuesOf(drawing_.greyParameters()), true);
     }
     drag_ = kDragIdle;
     host_.RefreshToolPanel();
@@ -503,11 +537,28 @@ void SliceViewModel::PutVoiInOrder() {
     }
 }
 
+bool SliceViewModel::DragHidesBrush() const {
+    return drag_ == kDragPoint || drag_ == kDragVoiMin || drag_ == kDragVoiMax ||
+           drag_ == kDragPan || drag_ == kDragGrey;
+}
+
 void SliceViewModel::MouseMove(int x, int y, bool buttonDown, bool ctrl) {
-    const bool lineDrag = drag_ == kDragPoint || drag_ == kDragVoiMin || drag_ == kDragVoiMax;
+    if (!buttonDown) ShowMouseStatus(x, y);
+    if (pendingClick_ &&
+        (std::abs(x - pressX_) > kClickSlop || std::abs(y - pressY_) > kClickSlop))
+        pendingClick_ = false;
+    if (buttonDown && drag_ == kDragPan) {
+        SetScrollClamped({panFrom_.x - (x - pressX_), panFrom_.y - (y - pressY_)});
+        host_.Repaint();
+        return;
+    }
+    if (buttonDown && drag_ == kDragGrey) {
+        MoveGreyWindow(x - pressX_, y - pressY_);
+        return;
+    }
     const bool wasShown = brushShown_;
     const PicturePoint wasAt = brushAt_;
-    if (host_.HasFocus() && Edits(editMode_) && !lineDrag && !ctrl) {
+    if (host_.HasFocus() && Edits(editMode_) && !DragHidesBrush() && !ctrl) {
         brushAt_ = PictureAt(x, y);
         brushShown_ = true;
     } else {
@@ -629,28 +680,114 @@ void SliceViewModel::FocusOut() {
     brushShown_ = false;
     brushAt_ = {-1, -1};
     EndStroke();
-    if (drag_ != kDragIdle) {
+    if (drag_ == kDragGrey) {
+        EndDrag(false);  // the greyscale shown is kept
+    } else if (drag_ != kDragIdle) {
         drag_ = kDragIdle;
         host_.CaptureMouse(false);
     }
-    pendingSelect_ = pendingDeselect_ = false;
+    pendingSelect_ = pendingDeselect_ = pendingClick_ = false;
     host_.Repaint();
 }
 
 void SliceViewModel::CancelMode() {
-    pendingSelect_ = pendingDeselect_ = false;
+    pendingSelect_ = pendingDeselect_ = pendingClick_ = false;
     if (drag_ != kDragIdle) EndDrag(false);
 }
 
 void SliceViewModel::BlinkTick() {
-    const bool lineDrag = drag_ == kDragPoint || drag_ == kDragVoiMin || drag_ == kDragVoiMax;
-    if (host_.HasFocus() && Edits(editMode_) && !lineDrag) {
+    if (host_.HasFocus() && Edits(editMode_) && !DragHidesBrush()) {
         brushShown_ = !brushShown_;
         host_.Repaint();
     } else if (brushShown_) {
         brushShown_ = false;
         host_.Repaint();
     }
+}
+
+bool SliceViewModel::DoubleClick(MouseButton button, int, int, bool shift) {
+    if (button != MouseButton::Left || !shift) return false;
+    prefs_.SetGrey(FitGreyToAnatomy(doc_.anatomy().data(), doc_.anatomy().size()), true);
+    doc_.UpdateAllViews(kChangeGreySettings);
+    return true;
+}
+
+void SliceViewModel::Wheel(int notches, int x, int y, bool ctrl) {
+    if (notches == 0) return;
+    if (ctrl) {
+        ZoomAbout(notches, x, y);
+        return;
+    }
+    const int axis = SliceAxis();
+    const int64_t wanted = int64_t(slice()) + notches;
+    const int32_t to = int32_t(std::clamp<int64_t>(wanted, 0, Extent(doc_.dims(), axis) - 1));
+    if (to == slice()) return;
+    SetPointAlongAxis(axis, to);
+    ShowMouseStatus(x, y);  // the voxel under the mouse is on the new slice
+}
+
+// The client pixel under the mouse covers the same part of its voxel before and after, unless
+// the scroll has to stay inside the picture.
+void SliceViewModel::ZoomAbout(int steps, int x, int y) {
+    std::array<int, 3> zoom = zoom_;
+    for (int& z : zoom) z = std::clamp(z + steps, kMinZoom, kMaxZoom);
+    if (zoom == zoom_) return;
+    const ScrollPosition s = host_.Scroll();
+    const int h = horizontalZoom(), v = verticalZoom();
+    SetZoom(zoom[0], zoom[1], zoom[2]);
+    SetScrollClamped({FloorDiv((x + s.x) * horizontalZoom(), h) - x,
+                      FloorDiv((y + s.y) * verticalZoom(), v) - y});
+}
+
+void SliceViewModel::MovePointTo(PicturePoint at) {
+    const Size size = PictureSize();
+    if (at.column < 0 || at.row < 0 || at.column >= size.width || at.row >= size.height) return;
+    point_[HorizontalAxis()] = at.column;
+    point_[VerticalAxis()] = at.row;
+    PublishPoint();
+    host_.RefreshToolPanel();
+    host_.Repaint();
+}
+
+// Right widens the window, down raises the level (darker), one anatomy value per pixel.
+void SliceViewModel::MoveGreyWindow(int dx, int dy) {
+    const int width = std::max(1, greyFrom_.high - greyFrom_.low + dx);
+    const int centre2 = greyFrom_.low + greyFrom_.high + 2 * dy;  // twice the level
+    GreyWindow w{FloorDiv(centre2 - width, 2), 0};
+    w.high = w.low + width;
+    w.low = std::clamp(w.low, 0, 254);
+    w.high = std::clamp(w.high, w.low + 1, 255);
+    if (w == greyNow_) return;
+    greyNow_ = w;
+    prefs_.SetGrey(w == greyFrom_ ? greyFromValues_ : FitGreyToWindow(w), false);
+    doc_.UpdateAllViews(kChangeGreySettings);
+}
+
+void SliceViewModel::ShowMouseStatus(int x, int y) {
+    DocumentHost* host = doc_.host();
+    if (!host) return;
+    if (!hinted_) {
+        hinted_ = true;
+        host->ShowStatusMessage(msg::view::kMouseHint);
+    }
+    const PicturePoint at = PictureAt(x, y);
+    std::array<int32_t, 3> v = point_;
+    v[HorizontalAxis()] = at.column;
+    v[VerticalAxis()] = at.row;
+    const Size size = PictureSize();
+    const bool inside = at.column >= 0 && at.row >= 0 && at.column < size.width &&
+                        at.row < size.height;
+    std::string text = inside ? MouseStatusText(doc_, v[0], v[1], v[2]) : std::string();
+    if (text == mouseStatus_) return;
+    mouseStatus_ = std::move(text);
+    host->ShowMouseStatus(mouseStatus_);
+}
+
+void SliceViewModel::MouseLeave() {
+    hinted_ = false;
+    if (mouseStatus_.empty()) return;
+    mouseStatus_.clear();
+    if (DocumentHost* host = doc_.host()) host->ShowMouseStatus({});
 }
 
 // ---------------------------------------------------------------- editing

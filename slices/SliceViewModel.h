@@ -13,6 +13,7 @@
 #include "platform/rect.h"
 #include "project/ProjectSettings.h"
 #include "slices/direction_letters.h"
+#include "slices/grey_fit.h"
 #include "slices/slice_drawing.h"
 #include "slices/slice_picture.h"
 #include "slices/tiff_writer.h"
@@ -29,6 +30,8 @@ enum DragState {
     kDragVoiMax = 3,   // the VOI's maximum edge(s)
     kDragPaint = 4,
     kDragErase = 5,
+    kDragPan = 6,      // the middle button scrolls the view
+    kDragGrey = 7,     // Shift+left: window and level of the greyscale
 };
 
 enum class ViewSwitch {
@@ -40,7 +43,14 @@ inline constexpr int kViewSwitchCount = 9;
 inline constexpr std::array<int, 7> kEditSizes = {1, 2, 3, 4, 5, 9, 15};
 inline constexpr int kMinZoom = 1, kMaxZoom = 25;
 
-enum class MouseButton { Left, Right };
+enum class MouseButton { Left, Right, Middle };
+
+namespace msg::view {
+// In the status bar on the first move over a view.
+inline constexpr const char* kMouseHint =
+    "Wheel: slices, Ctrl+wheel: zoom, middle drag: pan, Shift+drag: window/level, "
+    "Shift+double-click: automatic greyscale";
+}  // namespace msg::view
 
 struct ScrollPosition {
     int x = 0, y = 0;
@@ -76,6 +86,9 @@ class SliceViewPreferences {
     virtual bool XyzLock() const = 0;
     virtual std::array<int, 3> NewViewZoom() const = 0;
     virtual void SetNewViewZoom(const std::array<int, 3>& zoom) = 0;
+    // The greyscale table of every view from these values; `store` keeps them as the greyscale
+    // dialog's OK does.
+    virtual void SetGrey(const GreyRegistryValues& values, bool store) = 0;
 };
 
 // What the tool panel shows.
@@ -169,9 +182,17 @@ class SliceViewModel : public DocumentObserver {
     void SpinSlice(int step);
 
     // ---- mouse and focus; positions in client pixels
-    void ButtonPress(MouseButton button, int x, int y, bool ctrl, bool otherButtonDown);
+    void ButtonPress(MouseButton button, int x, int y, bool ctrl, bool otherButtonDown,
+                     bool shift = false);
     void ButtonRelease(MouseButton button, int x, int y);
     void MouseMove(int x, int y, bool buttonDown, bool ctrl);
+    // Shift+left resets the greyscale to the one fitted to the anatomy; true when it did.
+    bool DoubleClick(MouseButton button, int x, int y, bool shift);
+    // Whole notches, positive away from the user: the next slices, or with Ctrl the zoom of
+    // all three factors, keeping the voxel under the mouse where it is.
+    void Wheel(int notches, int x, int y, bool ctrl);
+    // The mouse left the view: the status bar's values under it go.
+    void MouseLeave();
     void FocusIn();
     void FocusOut();
     // The window system took the mouse away: ends a drag with its release steps, no repaint.
@@ -209,6 +230,11 @@ class SliceViewModel : public DocumentObserver {
     void GrabPaired(PicturePoint at);
     void MoveDrag(PicturePoint at);
     void EndDrag(bool repaint);
+    bool DragHidesBrush() const;
+    void ZoomAbout(int steps, int x, int y);
+    void MovePointTo(PicturePoint at);
+    void MoveGreyWindow(int dx, int dy);
+    void ShowMouseStatus(int x, int y);
     void PutVoiInOrder();
     void SetVoiAndTell();
     void SelectAt(PicturePoint at, bool select);
@@ -234,6 +260,16 @@ class SliceViewModel : public DocumentObserver {
     int drag_ = kDragIdle;
     bool dragHorizontal_ = false, dragVertical_ = false;
     bool pendingSelect_ = false, pendingDeselect_ = false;
+    // A left press in edit mode None that has not moved yet: a click there moves the point.
+    bool pendingClick_ = false;
+    // Where the press of a click, pan or greyscale drag was, and the scroll at a pan's start.
+    int pressX_ = 0, pressY_ = 0;
+    ScrollPosition panFrom_;
+    // A greyscale drag's window and values at the press, and the window shown now.
+    GreyWindow greyFrom_, greyNow_;
+    GreyRegistryValues greyFromValues_;
+    bool hinted_ = false;  // the mouse hint was shown since the mouse came in
+    std::string mouseStatus_;
     bool strokeOpen_ = false;
     PicturePoint brushAt_{-1, -1};
     bool brushShown_ = false;

@@ -99,6 +99,20 @@ GreyRegistryValues FitGreyToWindow(GreyWindow window) {
     return best;
 }
 
+GreyWindow WindowOfGrey(const GreyParameters& p) {
+    GreyWindow w{0, 255};
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t level = GreyLevel(i, p);
+        if (level == 0) w.low = i;
+        if (level == 255) {
+            w.high = i;
+            break;
+        }
+    }
+    if (w.high <= w.low) w.low = std::min(w.low, 254), w.high = w.low + 1;
+    return w;
+}
+
 GreyRegistryValues FitGreyToAnatomy(const uint8_t* values, size_t count) {
     return FitGreyToWindow(PercentileWindow(HistogramOf(values, count)));
 }

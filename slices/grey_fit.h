@@ -29,6 +29,10 @@ GreyWindow PercentileWindow(const AnatomyHistogram& histogram);
 // above low) stands for the whole range.
 GreyRegistryValues FitGreyToWindow(GreyWindow window);
 
+// The window a greyscale shows: the last anatomy value still black and the first one white
+// (0 and 255 when the table never gets there), always at least one value wide.
+GreyWindow WindowOfGrey(const GreyParameters& p);
+
 // Both together: the greyscale that fits these anatomy values.
 GreyRegistryValues FitGreyToAnatomy(const uint8_t* values, size_t count);
 

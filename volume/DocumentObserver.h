@@ -49,6 +49,8 @@ public:
     virtual void ShowVoiStatus(const std::string& text) = 0;
     // A passing message in the status bar (what undo did, or could not keep).
     virtual void ShowStatusMessage(const std::string& /*text*/) {}
+    // The values under the mouse in a slice view; empty when the mouse left it.
+    virtual void ShowMouseStatus(const std::string& /*text*/) {}
 };
 
 }  // namespace sulcan

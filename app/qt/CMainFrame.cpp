@@ -32,6 +32,7 @@
 #include "slices/qt/CToolFrame.h"
 #include "slices/qt/CToolPanel.h"
 #include "slices/qt/view_dialogs_qt.h"
+#include "slices/mouse_status.h"
 #include "slices/view_frames.h"
 #include "slices/world_status.h"
 #include "viewer3d/messages.h"
@@ -270,7 +271,11 @@ void CMainFrame::BuildStatusBar() {
     voiPane_ = new QLabel(this);
     worldPane_ = new QLabel(this);
     worldPane_->setObjectName("worldPane");
+    mousePane_ = new QLabel(this);
+    mousePane_->setObjectName("mousePane");
     const QFontMetrics m(statusBar()->font());
+    mousePane_->setMinimumWidth(m.horizontalAdvance(msg::status::kMousePaneSample) + 8);
+    statusBar()->addPermanentWidget(mousePane_);
     cursorPane_->setMinimumWidth(m.horizontalAdvance(kCursorPaneSample) + 8);
     voiPane_->setMinimumWidth(m.horizontalAdvance(kVoiPaneSample) + 8);
     worldPane_->setMinimumWidth(m.horizontalAdvance(msg::status::kWorldPaneSample) + 8);
@@ -633,6 +638,7 @@ void CMainFrame::ClearStatusPanes() {
     voiPane_->clear();
     worldPane_->clear();
     worldPane_->hide();
+    mousePane_->clear();
 }
 
 void CMainFrame::ShowCursorStatus(const std::string& text) {
@@ -653,6 +659,10 @@ void CMainFrame::ApplyUndoPreferences() {
 
 void CMainFrame::ShowStatusMessage(const std::string& text) {
     statusBar()->showMessage(Q(text), 8000);
+}
+
+void CMainFrame::ShowMouseStatus(const std::string& text) {
+    mousePane_->setText(Q(text));
 }
 
 void CMainFrame::NotifyAllViews(int code) {

@@ -78,6 +78,7 @@ class CMainFrame : public QMainWindow,
     void ShowCursorStatus(const std::string& text) override;
     void ShowVoiStatus(const std::string& text) override;
     void ShowStatusMessage(const std::string& text) override;
+    void ShowMouseStatus(const std::string& text) override;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -154,6 +155,7 @@ class CMainFrame : public QMainWindow,
     // Beside the cursor pane: the current point in the scanner's world, shown only for an
     // imported anatomy whose orientation is known.
     QLabel* worldPane_;
+    QLabel* mousePane_;  // the voxel under the mouse in a slice view
     bool closingProject_ = false;
     bool placed_ = false;
     bool updateScheduled_ = false;

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
 #include <optional>
 
 #include "slices/qt/picture_image.h"
@@ -19,11 +20,18 @@ constexpr int kAnimationStepMs = 10;
 std::optional<MouseButton> ButtonOf(Qt::MouseButton button) {
     if (button == Qt::LeftButton) return MouseButton::Left;
     if (button == Qt::RightButton) return MouseButton::Right;
+    if (button == Qt::MiddleButton) return MouseButton::Middle;
     return std::nullopt;
 }
 
-bool Ctrl(const QMouseEvent* e) {
+constexpr Qt::MouseButtons kViewButtons = Qt::LeftButton | Qt::RightButton | Qt::MiddleButton;
+constexpr int kNotch = 120;  // angle delta of one wheel notch
+
+bool Ctrl(const QInputEvent* e) {
     return e->modifiers() & Qt::ControlModifier;
+}
+bool Shift(const QInputEvent* e) {
+    return e->modifiers() & Qt::ShiftModifier;
 }
 }  // namespace
 
@@ -191,9 +199,9 @@ QPoint CSulcanView::ModelPoint(const QPointF& widget) const { return widget.toPo
 void CSulcanView::mousePressEvent(QMouseEvent* e) {
     const std::optional<MouseButton> button = ButtonOf(e->button());
     if (!button) return;
-    const Qt::MouseButton other = *button == MouseButton::Left ? Qt::RightButton : Qt::LeftButton;
+    const Qt::MouseButtons others = kViewButtons & ~Qt::MouseButtons(e->button());
     const QPoint p = ModelPoint(e->position());
-    model_.ButtonPress(*button, p.x(), p.y(), Ctrl(e), (e->buttons() & other) != 0);
+    model_.ButtonPress(*button, p.x(), p.y(), Ctrl(e), (e->buttons() & others) != 0, Shift(e));
 }
 
 void CSulcanView::mouseReleaseEvent(QMouseEvent* e) {
@@ -205,8 +213,26 @@ void CSulcanView::mouseReleaseEvent(QMouseEvent* e) {
 
 void CSulcanView::mouseMoveEvent(QMouseEvent* e) {
     const QPoint p = ModelPoint(e->position());
-    const bool buttonDown = (e->buttons() & (Qt::LeftButton | Qt::RightButton)) != 0;
+    const bool buttonDown = (e->buttons() & kViewButtons) != 0;
     model_.MouseMove(p.x(), p.y(), buttonDown, Ctrl(e));
+}
+
+void CSulcanView::mouseDoubleClickEvent(QMouseEvent* e) {
+    const std::optional<MouseButton> button = ButtonOf(e->button());
+    const QPoint p = ModelPoint(e->position());
+    if (!button || !model_.DoubleClick(*button, p.x(), p.y(), Shift(e)))
+        QAbstractScrollArea::mouseDoubleClickEvent(e);
+}
+
+// Whole notches go to the model, a high-resolution wheel's parts add up to them.
+void CSulcanView::wheelEvent(QWheelEvent* e) {
+    e->accept();
+    wheelAngle_ += e->angleDelta().y();
+    const int notches = wheelAngle_ / kNotch;
+    if (notches == 0) return;
+    wheelAngle_ -= notches * kNotch;
+    const QPoint p = ModelPoint(e->position());
+    model_.Wheel(notches, p.x(), p.y(), Ctrl(e));
 }
 
 void CSulcanView::focusInEvent(QFocusEvent* e) {
@@ -222,6 +248,7 @@ void CSulcanView::focusOutEvent(QFocusEvent* e) {
 bool CSulcanView::viewportEvent(QEvent* e) {
     // The window system took the mouse away during a drag (a popup or another window).
     if (e->type() == QEvent::UngrabMouse) model_.CancelMode();
+    if (e->type() == QEvent::Leave) model_.MouseLeave();
     return QAbstractScrollArea::viewportEvent(e);
 }
 

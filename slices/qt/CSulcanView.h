@@ -46,6 +46,8 @@ class CSulcanView : public QAbstractScrollArea, public SliceViewHost {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -60,6 +62,7 @@ class CSulcanView : public QAbstractScrollArea, public SliceViewHost {
     SliceDrawing& drawing_;
     SliceViewModel model_;
     QTimer blink_;
+    int wheelAngle_ = 0;  // eighths of a degree short of a whole notch
 };
 
 }  // namespace sulcan

@@ -15,7 +15,9 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <filesystem>
 
 #include "app/project_messages.h"
@@ -282,6 +284,49 @@ TEST_F(SliceViewsTest, RightDragMovesTheVoiEdgeInEditModeNone) {
     EXPECT_EQ(doc().GetVoi().xmin, 10);
     EXPECT_EQ(doc().GetVoi().xmax, kSize - 1);
     EXPECT_EQ(View().model().voi().xmin, 10);
+}
+
+// The wheel steps the slice (half notches add up), Ctrl+wheel zooms keeping the voxel under
+// the mouse there, and the status bar names the voxel under the mouse until it leaves.
+TEST_F(SliceViewsTest, WheelSlicesAndZoomsAndTheStatusBarNamesTheVoxelUnderTheMouse) {
+    const auto wheel = [&](QPoint at, int angle, Qt::KeyboardModifiers modifiers) {
+        QWidget* viewport = View().viewport();
+        QWheelEvent e(QPointF(at), viewport->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, angle),
+                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &e);
+        QApplication::processEvents();
+    };
+    auto* pane = frame.findChild<QLabel*>("mousePane");
+    ASSERT_NE(pane, nullptr);
+    const int slice = View().model().slice();
+    const QPoint at = At(40, 20);
+    wheel(at, 120, Qt::NoModifier);
+    EXPECT_EQ(View().model().slice(), slice + 1);
+    wheel(at, -240, Qt::NoModifier);
+    EXPECT_EQ(View().model().slice(), slice - 1);
+    wheel(at, 60, Qt::NoModifier);
+    EXPECT_EQ(View().model().slice(), slice - 1);
+    wheel(at, 60, Qt::NoModifier);
+    EXPECT_EQ(View().model().slice(), slice);
+
+    const auto under = [&](QPoint p) {
+        Mouse(QEvent::MouseMove, QPoint(2, 2), Qt::NoButton, Qt::NoButton);
+        Mouse(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        return pane->text().toStdString();
+    };
+    const std::string text = "Mouse (40, 20, " + std::to_string(slice) + "): " +
+                             std::to_string(phantom.anatomy[doc().dims().index(40, 20, slice)]) +
+                             ", ";
+    EXPECT_EQ(under(at).rfind(text, 0), 0u) << under(at);
+    EXPECT_EQ(frame.statusBar()->currentMessage().toStdString(), msg::view::kMouseHint);
+
+    wheel(at, 240, Qt::ControlModifier);
+    EXPECT_EQ(View().model().zoom(), (std::array<int, 3>{kZoom + 2, kZoom + 2, kZoom + 2}));
+    EXPECT_GT(View().Scroll().x, 0);
+    EXPECT_EQ(under(at).rfind(text, 0), 0u) << under(at);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(View().viewport(), &leave);
+    EXPECT_EQ(pane->text(), "");
 }
 
 TEST_F(SliceViewsTest, SecondViewPairAndClosingThroughTheToolWindow) {

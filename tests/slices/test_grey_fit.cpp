@@ -94,6 +94,29 @@ TEST(GreyFit, NoSettingComesCloserToTheRamp) {
     }
 }
 
+// Reading a window back off a table: from the greyscales of the presets and the edges, and
+// from fitted tables, near the window they were fitted to.
+TEST(GreyFit, WindowOfATableIsWhereItLeavesBlackAndReachesWhite) {
+    const struct {
+        const char* what;
+        GreyRegistryValues grey;
+        GreyWindow window;
+    } cases[] = {
+        {"default", {64, 43, 12}, {24, 97}},
+        {"flat, never quite white", {27, 13, 10}, {1, 255}},
+        {"all black", {0, 0, 10}, {254, 255}},
+        {"all white", {100, 0, 10}, {0, 1}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WindowOfGrey(GreyParametersFromRegistry(c.grey)), c.window) << c.what;
+    const GreyWindow fitted[] = {{10, 200}, {40, 250}, {60, 120}, {5, 230}, {1, 99}};
+    for (const GreyWindow& w : fitted) {
+        const GreyWindow back = WindowOfGrey(GreyParametersFromRegistry(FitGreyToWindow(w)));
+        EXPECT_NEAR(back.low, w.low, 8) << w.low << ".." << w.high;
+        EXPECT_NEAR(back.high, w.high, 8) << w.low << ".." << w.high;
+    }
+}
+
 TEST(GreyFit, AnAnatomyWithoutAWindowGetsTheWholeRange) {
     const GreyRegistryValues whole = FitGreyToWindow({});
     const std::vector<uint8_t> zeros(64, 0), constant(64, 140);

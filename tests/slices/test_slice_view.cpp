@@ -424,6 +424,209 @@ TEST_F(ViewFixture, TypedCoordinatesAreClampedIntoTheVolume) {
     EXPECT_EQ(v.point()[0], 15);
 }
 
+// ---------------------------------------------------------------- wheel, pan, click, greyscale
+
+TEST_F(ViewFixture, WheelStepsTheSliceAndStopsAtTheEnds) {
+    SliceViewModel& v = AddView();  // sagittal, slice 4 of 0..7
+    const struct {
+        int notches, slice;
+    } cases[] = {{1, 5}, {-2, 3}, {0, 3}, {10, 7}, {-20, 0}, {1, 1}};
+    for (const auto& c : cases) {
+        v.Wheel(c.notches, 5, 5, false);
+        EXPECT_EQ(v.slice(), c.slice) << c.notches;
+        EXPECT_EQ(doc.cursor().z, c.slice);
+    }
+    EXPECT_EQ(v.zoom(), (std::array<int, 3>{1, 1, 1}));
+}
+
+// Ctrl+wheel steps all three factors and scrolls so that the voxel under the mouse stays
+// there, unless the scroll must stay inside a picture that got too small for it.
+TEST_F(ViewFixture, CtrlWheelZoomsAboutTheVoxelUnderTheMouse) {
+    const struct {
+        const char* what;
+        std::array<int, 3> zoom;
+        ScrollPosition scroll;
+        int x, y, notches;
+        std::array<int, 3> zoomAfter;
+        bool voxelKept;
+    } cases[] = {
+        {"in, scrolled", {20, 20, 20}, {30, 40}, 100, 80, 1, {21, 21, 21}, true},
+        {"in, top left", {20, 20, 20}, {0, 0}, 5, 5, 3, {23, 23, 23}, true},
+        {"out, bottom right", {20, 20, 20}, {120, 80}, 199, 159, -2, {18, 18, 18}, true},
+        {"factors of their own", {20, 10, 15}, {7, 0}, 150, 50, 1, {21, 11, 16}, true},
+        {"to the limits", {24, 2, 3}, {10, 0}, 60, 10, 2, {25, 4, 5}, true},
+        {"at the top", {25, 25, 25}, {10, 10}, 60, 40, 1, {25, 25, 25}, true},
+        {"out until it fits", {15, 15, 15}, {30, 15}, 150, 100, -4, {11, 11, 11}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SliceViewModel& v = AddView();
+        testing::RecordingViewHost& h = *hosts.back();
+        v.SetZoom(c.zoom[0], c.zoom[1], c.zoom[2]);
+        h.scroll = c.scroll;
+        const int column = (c.x + c.scroll.x) / v.horizontalZoom();
+        const int row = (c.y + c.scroll.y) / v.verticalZoom();
+        v.Wheel(c.notches, c.x, c.y, true);
+        EXPECT_EQ(v.zoom(), c.zoomAfter);
+        EXPECT_EQ(v.slice(), 4);
+        const Size zoomed = v.ZoomedSize();
+        EXPECT_GE(h.scroll.x, 0);
+        EXPECT_GE(h.scroll.y, 0);
+        EXPECT_LE(h.scroll.x, std::max(0, zoomed.width - h.client.width));
+        EXPECT_LE(h.scroll.y, std::max(0, zoomed.height - h.client.height));
+        if (c.voxelKept) {
+            EXPECT_EQ((c.x + h.scroll.x) / v.horizontalZoom(), column);
+            EXPECT_EQ((c.y + h.scroll.y) / v.verticalZoom(), row);
+        }
+    }
+}
+
+TEST_F(ViewFixture, MiddleDragPansInsideThePictureInAnyMode) {
+    SliceViewModel& v = AddView();
+    v.SetZoom(20, 20, 20);  // 320 x 240 in 200 x 160
+    v.SetEditMode(kEditWhite);
+    host().scroll = {30, 40};
+    v.ButtonPress(MouseButton::Middle, 100, 100, true, false);  // Ctrl makes no difference
+    EXPECT_EQ(v.dragState(), kDragPan);
+    EXPECT_TRUE(host().captured);
+    const struct {
+        int x, y;
+        ScrollPosition scroll;
+    } moves[] = {{90, 95, {40, 45}}, {-500, -500, {120, 80}}, {600, 600, {0, 0}},
+                 {100, 100, {30, 40}}, {85, 110, {45, 30}}};
+    for (const auto& m : moves) {
+        v.MouseMove(m.x, m.y, true, false);
+        EXPECT_EQ(host().scroll, m.scroll) << m.x << "," << m.y;
+    }
+    v.ButtonRelease(MouseButton::Right, 85, 110);  // not the button that pans
+    EXPECT_EQ(v.dragState(), kDragPan);
+    v.ButtonRelease(MouseButton::Middle, 85, 110);
+    EXPECT_EQ(v.dragState(), kDragIdle);
+    EXPECT_FALSE(host().captured);
+    EXPECT_EQ(CountLabel(White), 0);
+    EXPECT_EQ(CountLabel(SelectedWhite), 0);
+    // The scroll is remembered for the orientation, as the scroll bars' is.
+    v.SetOrientation(Axial);
+    v.SetOrientation(Sagittal);
+    EXPECT_EQ(host().scroll, (ScrollPosition{45, 30}));
+}
+
+// In edit mode None a left click (moving at most two pixels) takes the point to the voxel
+// clicked on its slice, and views sharing the point follow; a drag, a click off the picture
+// or in an edit mode leaves the point.
+TEST_F(ViewFixture, LeftClickInModeNoneMovesThePoint) {
+    const struct {
+        const char* what;
+        int mode, pressX, pressY, releaseX, releaseY;
+        std::array<int32_t, 3> point;
+    } cases[] = {
+        {"click", kEditModeNone, 3, 7, 3, 7, {3, 7, 4}},
+        {"shaky click", kEditModeNone, 3, 7, 5, 5, {3, 7, 4}},
+        {"drag", kEditModeNone, 3, 7, 6, 7, {8, 6, 4}},
+        {"off the picture", kEditModeNone, 16, 2, 16, 2, {8, 6, 4}},
+        {"painting", kEditWhite, 3, 7, 3, 7, {8, 6, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc.SetCursor(8, 6, 4, Sagittal, false);
+        SliceViewModel& a = AddView();
+        SliceViewModel& b = AddView();
+        b.SetOrientation(Axial);
+        a.SetEditMode(c.mode);
+        a.ButtonPress(MouseButton::Left, c.pressX, c.pressY, false, false);
+        a.MouseMove(c.releaseX, c.releaseY, true, false);
+        a.ButtonRelease(MouseButton::Left, c.releaseX, c.releaseY);
+        EXPECT_EQ(a.point(), c.point);
+        EXPECT_EQ(b.point(), c.point);
+        EXPECT_EQ(b.slice(), c.point[1]);
+        EXPECT_FALSE(hosts[hosts.size() - 2]->captured);
+        EXPECT_EQ(a.dragState(), kDragIdle);
+    }
+}
+
+// Shift+left drag: right widens the window, down raises the level, live in every view and
+// stored on release; the press alone changes nothing. Shift+double-click fits the greyscale
+// to the anatomy, as the dialog's "Auto" does.
+TEST_F(ViewFixture, ShiftDragSetsWindowAndLevelAndShiftDoubleClickFitsTheGreyscale) {
+    prefs.drawing = &drawing;
+    const struct {
+        int mode, dx, dy, widthChange, levelChange;
+    } cases[] = {
+        {kEditModeNone, 0, 0, 0, 0},      {kEditModeNone, 40, 0, 40, 0},
+        {kEditWhite, -30, 0, -30, 0},     {kEditCsf, 0, 30, 0, 30},
+        {kEditModeNone, 0, -20, 0, -20},  {kEditModeNone, 60, 40, 60, 40},
+    };
+    SliceViewModel& v = AddView();
+    SliceViewModel& other = AddView();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.dx << ", " << c.dy);
+        drawing.SetGrey(GreyParameters{});
+        prefs.storedGrey.reset();
+        v.SetEditMode(c.mode);
+        const GreyWindow before = WindowOfGrey(drawing.greyParameters());
+        Paint(other);
+        v.ButtonPress(MouseButton::Left, 50, 50, false, false, true);
+        EXPECT_EQ(v.dragState(), kDragGrey);
+        v.MouseMove(50 + c.dx, 50 + c.dy, true, false);
+        const GreyWindow after = WindowOfGrey(drawing.greyParameters());
+        EXPECT_EQ(other.picture() == nullptr, c.dx || c.dy);  // rebuilt with the new greys
+        v.ButtonRelease(MouseButton::Left, 50 + c.dx, 50 + c.dy);
+        EXPECT_EQ(v.dragState(), kDragIdle);
+        EXPECT_NEAR(after.high - after.low, before.high - before.low + c.widthChange, 6);
+        EXPECT_NEAR(after.high + after.low, before.high + before.low + 2 * c.levelChange, 12);
+        if (c.dx || c.dy) {
+            ASSERT_TRUE(prefs.storedGrey);
+            EXPECT_EQ(*prefs.storedGrey, GreyRegistryValuesOf(drawing.greyParameters()));
+        } else {
+            EXPECT_FALSE(prefs.storedGrey);
+            EXPECT_EQ(drawing.greyParameters(), GreyParameters{});
+        }
+        EXPECT_EQ(CountLabel(White) + CountLabel(Csf), 0);
+    }
+
+    EXPECT_FALSE(v.DoubleClick(MouseButton::Left, 5, 5, false));
+    EXPECT_FALSE(v.DoubleClick(MouseButton::Right, 5, 5, true));
+    const GreyRegistryValues fitted = FitGreyToAnatomy(doc.anatomy().data(), doc.anatomy().size());
+    ASSERT_NE(GreyRegistryValuesOf(drawing.greyParameters()), fitted);
+    Paint(other);
+    EXPECT_TRUE(v.DoubleClick(MouseButton::Left, 5, 5, true));
+    EXPECT_EQ(GreyRegistryValuesOf(drawing.greyParameters()), fitted);
+    EXPECT_EQ(prefs.storedGrey, fitted);
+    EXPECT_EQ(other.picture(), nullptr);
+}
+
+// The values under the mouse go to the status bar as it moves with no button down, with the
+// hint on the first move after it came in; leaving clears them.
+TEST_F(ViewFixture, StatusBarShowsTheVoxelUnderTheMouse) {
+    testing::StatusBarHost bar;
+    doc.SetHost(&bar);
+    SliceViewModel& v = AddView();  // sagittal, slice 4; anatomy value = index mod 256
+    v.SetZoom(20, 20, 20);
+    host().scroll = {4, 2};
+    v.MouseMove(60, 100, false, false);  // voxel (3, 5, 4): index 851
+    EXPECT_EQ(bar.mouse, "Mouse (3, 5, 4): 83, unknown");
+    EXPECT_EQ(bar.message, msg::view::kMouseHint);
+    bar.message.clear();
+    v.MouseMove(75, 117, false, false);  // the same voxel: no new text
+    EXPECT_EQ(bar.mouseUpdates, 1);
+    v.Wheel(1, 75, 117, false);
+    EXPECT_EQ(bar.mouse, "Mouse (3, 5, 5): 19, unknown");  // index 1043
+    label(3, 5, 5) = White;
+    v.MouseMove(60, 117, false, false);
+    EXPECT_EQ(bar.mouse, "Mouse (3, 5, 5): 19, white");
+    v.MouseMove(100, 100, true, false);  // a button down: unchanged
+    EXPECT_EQ(bar.mouse, "Mouse (3, 5, 5): 19, white");
+    v.MouseMove(330, 100, false, false);  // past the picture's right edge
+    EXPECT_EQ(bar.mouse, "");
+    EXPECT_EQ(bar.message, "");  // the hint once per visit
+    v.MouseMove(0, 0, false, false);
+    v.MouseLeave();
+    EXPECT_EQ(bar.mouse, "");
+    v.MouseMove(0, 0, false, false);
+    EXPECT_EQ(bar.message, msg::view::kMouseHint);
+    doc.SetHost(nullptr);
+}
+
 // ---------------------------------------------------------------- change codes
 
 TEST_F(ViewFixture, ChangeCodesUpdatePointVoiAndPicture) {
