@@ -1,6 +1,7 @@
 #include "viewer3d/Viewer3DModel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "mesh/mesh_files.h"
 #include "mesh/surface_formats.h"
@@ -211,6 +212,12 @@ void Viewer3DModel::MouseMove(int x, int y) {
         }
     }
     lastX_ = x, lastY_ = y;
+    Invalidate();
+}
+
+void Viewer3DModel::Wheel(int notches) {
+    if (notches == 0) return;
+    camera_.SetZoom(camera_.GetZoom() * std::pow(kWheelZoomStep, float(notches)));
     Invalidate();
 }
 

@@ -46,6 +46,8 @@ struct ViewerEnvironment {
     std::function<CSulcanDoc*()> document;
 };
 
+inline constexpr float kWheelZoomStep = 1.25f;
+
 // A view of the document: its cursor moves redraw the highlights.
 class Viewer3DModel : public DocumentObserver {
   public:
@@ -97,6 +99,8 @@ class Viewer3DModel : public DocumentObserver {
     void ButtonDown(ViewerButton button, int x, int y);
     void ButtonUp(ViewerButton button, int x, int y);
     void MouseMove(int x, int y);
+    // Whole notches, positive away from the user: zooms in by kWheelZoomStep each.
+    void Wheel(int notches);
     // Switches a light under the mouse off, or resets zoom, pan, rotation and the spin.
     void RightDoubleClick(int x, int y);
     // A left double-click picks when a document is open and a mesh shown.

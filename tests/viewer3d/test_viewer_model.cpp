@@ -193,6 +193,24 @@ TEST_F(ViewerModelTest, MouseDragsAndFocus) {
     EXPECT_EQ(model.state().spinActive, 0);
 }
 
+TEST_F(ViewerModelTest, WheelZoomsAStepPerNotchWithinTheLimits) {
+    model.SetMesh(SmallMesh(), RestoreMode::Normal);
+    Paint();
+    model.camera().SetZoom(1);
+    const struct {
+        int notches;
+        float zoom;
+    } cases[] = {{1, 1.25f},   {2, 1.953125f}, {-3, 1},  {0, 1},
+                 {-40, kViewerMinZoom},        {100, kViewerMaxZoom}, {-1, 80}};
+    for (const auto& c : cases) {
+        const int invalidated = window.invalidated;
+        model.Wheel(c.notches);
+        EXPECT_NEAR(model.camera().GetZoom(), c.zoom, c.zoom * 1e-4) << c.notches;
+        EXPECT_EQ(window.invalidated, invalidated + (c.notches != 0));
+    }
+    EXPECT_EQ(model.camera().model(), IdentityMatrix());  // no turn
+}
+
 TEST_F(ViewerModelTest, PickingMovesTheCursorOfEveryViewOrNothing) {
     doc.settings().SetVoxelSize(1, 1, 1);
     model.SetMesh(SmallMesh(), RestoreMode::Normal);

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QOpenGLFramebufferObject>
 #include <QSurfaceFormat>
+#include <QWheelEvent>
 
 #include <GL/gl.h>
 
@@ -175,6 +176,15 @@ void C3DView::mouseDoubleClickEvent(QMouseEvent* e) {
             Pick(x, y);
         }
     }
+}
+
+void C3DView::wheelEvent(QWheelEvent* e) {
+    constexpr int kNotch = 120;
+    e->accept();
+    wheelAngle_ += e->angleDelta().y();
+    const int notches = wheelAngle_ / kNotch;
+    wheelAngle_ -= notches * kNotch;
+    model_.Wheel(notches);
 }
 
 void C3DView::focusInEvent(QFocusEvent* e) {

@@ -52,6 +52,7 @@ class C3DView : public QOpenGLWidget {
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
@@ -59,6 +60,7 @@ class C3DView : public QOpenGLWidget {
     Viewer3DModel& model_;
     std::unique_ptr<QOpenGLFramebufferObject> offscreen_;
     std::optional<RgbImage> picture_;  // shown instead of the scene while a movie runs
+    int wheelAngle_ = 0;  // eighths of a degree short of a whole notch
 };
 
 // Milliseconds of a steady clock, for paint times and the spin.
