@@ -1,5 +1,6 @@
 // Slice pictures of each orientation from a 256^3 phantom and at the largest picture size
-// (1023 x 1023), next to a plain copy of as many bytes as the picture holds.
+// (1023 x 1023), opaque and with the tissue colours blended over the grey, next to a plain copy
+// of as many bytes as the picture holds.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -53,18 +54,23 @@ void SetPixelCounters(benchmark::State& state, int64_t pixels) {
                                                benchmark::Counter::kInvert);
 }
 
-void BM_SlicePicture(benchmark::State& state) {
-    const int orientation = int(state.range(0));
-    const BenchVolume& v = VolumeFor(orientation, int(state.range(1)));
+// Builds the middle slice again and again with white, gray and CSF shown; with `voiOnly` the
+// CSF is kept inside a VOI of the middle half of every axis.
+void BuildPictures(benchmark::State& state, int orientation, int size, int opacity,
+                   bool voiOnly) {
+    const BenchVolume& v = VolumeFor(orientation, size);
     GreyTable grey;
     grey.Build(GreyParameters{}, DisplayFormat::Rgb32);
     const DisplayColours colours =
         BuildDisplayColours(DefaultDisplayColoursRgb(), DisplayFormat::Rgb32);
-    const SliceTables tables{grey, colours, DisplayFormat::Rgb32};
+    const SliceTables tables{grey, colours, DisplayFormat::Rgb32, opacity, voiOnly};
+    const VolumeDims& d = v.dims;
+    const VoiBox voi{d.x / 4, d.y / 4, d.z / 4, 3 * d.x / 4, 3 * d.y / 4, 3 * d.z / 4};
     SliceSource source;
     source.anatomy = v.anatomy.data();
     source.labels = v.labels.data();
     source.dims = v.dims;
+    source.voi = &voi;
     OverlaySwitches on;
     on.white = on.gray = on.csf = true;
     const SliceGeometry g = SliceGeometryOf(orientation, v.dims);
@@ -76,9 +82,26 @@ void BM_SlicePicture(benchmark::State& state) {
     }
     SetPixelCounters(state, int64_t(g.width) * g.height);
 }
+
+void BM_SlicePicture(benchmark::State& state) {
+    BuildPictures(state, int(state.range(0)), int(state.range(1)), 100, false);
+}
 BENCHMARK(BM_SlicePicture)
     ->ArgNames({"orientation", "size"})
     ->ArgsProduct({{Sagittal, Axial, Coronal}, {kBenchSize, kLargest}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The program's part of a repaint of a 1023 x 1023 slice with the overlays at 60 % opacity:
+// the widget scales the picture to its pane (1600 x 1200 and the like) with
+// QPainter::drawImage, so this is the picture built with the blend. Target: well under 16 ms,
+// one frame at 60 Hz.
+void BM_SlicePictureBlended(benchmark::State& state) {
+    BuildPictures(state, int(state.range(0)), kLargest, int(state.range(1)),
+                  state.range(2) != 0);
+}
+BENCHMARK(BM_SlicePictureBlended)
+    ->ArgNames({"orientation", "opacity", "voi"})
+    ->ArgsProduct({{Sagittal, Axial, Coronal}, {60}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 // The floor: a fresh picture-sized buffer filled by one contiguous copy.

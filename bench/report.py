@@ -35,6 +35,12 @@ for size in (256, 1023):
     for orientation in (0, 1, 2):
         PAIRS[f"BM_SlicePicture/orientation:{orientation}/size:{size}"] = (
             [f"BM_SliceCopy/size:{size}"], size * size)
+# the same at 1023 pixels with the tissue colours at 60 % over the grey, CSF everywhere (voi:0)
+# or kept inside a VOI of the middle half (voi:1); a repaint's target is under 16 ms
+for orientation in (0, 1, 2):
+    for voi in (0, 1):
+        PAIRS[f"BM_SlicePictureBlended/orientation:{orientation}/opacity:60/voi:{voi}"] = (
+            ["BM_SliceCopy/size:1023"], 1023 * 1023)
 # classification of the whole VOI, 1 thread and all cores (0), both conductances, against one
 # read and write of six float volumes per voxel
 for threads in (1, 0):

@@ -165,9 +165,15 @@ void SliceViewModel::Refresh(int level) {
 }
 
 bool SliceViewModel::EnsurePicture() {
-    if (!picture_)
-        picture_ = BuildSlicePicture(SliceSourceOf(doc_), orientation_, slice(), on_,
-                                     drawing_.tables());
+    const SliceTables tables = drawing_.tables();
+    // CSF kept inside the VOI: a VOI moved since the build redraws the picture.
+    if (picture_ && picture_->csfArea != CsfAreaOf(orientation_, slice(), &voi_, on_, tables))
+        picture_.reset();
+    if (!picture_) {
+        SliceSource source = SliceSourceOf(doc_);
+        source.voi = &voi_;
+        picture_ = BuildSlicePicture(source, orientation_, slice(), on_, tables);
+    }
     return picture_.has_value();
 }
 
@@ -880,7 +886,7 @@ void SliceViewModel::TakeDocumentVoi(bool repaint) {
     const VoiBox& v = doc_.GetVoi();
     if (v == voi_) return;
     voi_ = v;
-    if (repaint && on_.voiCrossbars) host_.Repaint();
+    if (repaint && (on_.voiCrossbars || (picture_ && picture_->csfArea))) host_.Repaint();
 }
 
 void SliceViewModel::OnDocumentChanged(int changeCode) {

@@ -1,5 +1,6 @@
 #include "slices/display_format.h"
 
+#include <algorithm>
 #include <new>
 
 namespace sulcan {
@@ -48,6 +49,16 @@ int BytesPerPixel(DisplayFormat format) {
 
 size_t PictureRowBytes(int width, DisplayFormat format) {
     return (size_t(width) * size_t(BytesPerPixel(format)) + 3) & ~size_t(3);
+}
+
+uint32_t BlendRgb(uint32_t under, uint32_t over, int percent) {
+    const uint32_t a = uint32_t(std::clamp(percent, 0, 100));
+    uint32_t blended = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t u = under >> shift & 0xFF, o = over >> shift & 0xFF;
+        blended |= (u * (100 - a) + o * a + 50) / 100 << shift;
+    }
+    return blended;
 }
 
 uint8_t PaletteIndexOf(uint32_t rgb) {

@@ -31,6 +31,8 @@ constexpr uint32_t PackRgb(Rgb c) {
 constexpr Rgb UnpackRgb(uint32_t rgb) {
     return {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)};
 }
+// `over` laid over `under` at `percent` (0..100) opacity, each component rounded.
+uint32_t BlendRgb(uint32_t under, uint32_t over, int percent);
 
 // A colour 0xRRGGBB as a pixel value of the format (Palette8: the index in the application
 // palette of the nearest grey or colour-cube entry).

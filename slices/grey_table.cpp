@@ -51,6 +51,7 @@ bool GreyTable::Build(const GreyParameters& p, DisplayFormat format) {
     if (!GreyParametersValid(p)) return false;
     for (int i = 0; i < 256; ++i) {
         const uint32_t level = GreyLevel(i, p);
+        levels_[i] = uint8_t(level);
         pixels_[i] = ToDisplayPixel(level << 16 | level << 8 | level, format);
     }
     return true;

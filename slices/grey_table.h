@@ -37,9 +37,12 @@ class GreyTable {
     bool Build(const GreyParameters& p, DisplayFormat format);
     uint32_t operator[](uint8_t value) const { return pixels_[value]; }
     const std::array<uint32_t, 256>& pixels() const { return pixels_; }
+    // The grey level 0..255 behind the pixel, for blending an overlay colour over it.
+    uint8_t level(uint8_t value) const { return levels_[value]; }
 
   private:
     std::array<uint32_t, 256> pixels_{};
+    std::array<uint8_t, 256> levels_{};
 };
 
 }  // namespace sulcan

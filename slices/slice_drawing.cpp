@@ -1,5 +1,7 @@
 #include "slices/slice_drawing.h"
 
+#include <algorithm>
+
 namespace sulcan {
 
 SliceDrawing::SliceDrawing(DisplayFormat format) : format_(format) {
@@ -17,6 +19,10 @@ bool SliceDrawing::SetGrey(const GreyParameters& p) {
     if (!greyTable_.Build(p, format_)) return false;
     grey_ = p;
     return true;
+}
+
+void SliceDrawing::SetOverlayOpacity(int percent) {
+    overlayOpacity_ = std::clamp(percent, 0, 100);
 }
 
 void SliceDrawing::SetColours(const ColourTableRgb& rgb) {

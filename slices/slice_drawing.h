@@ -1,7 +1,8 @@
 #pragma once
 // The drawing tables every slice view and the greyscale dialog's preview share: the display
-// format found at start-up, the greyscale table, the eleven drawing colours and, for the
-// indexed format, the application palette. Owned by the application.
+// format found at start-up, the greyscale table, the eleven drawing colours, for the indexed
+// format the application palette, and how the tissue colours are laid over the grey. Owned by
+// the application.
 #include "slices/display_format.h"
 #include "slices/grey_table.h"
 #include "slices/slice_picture.h"
@@ -26,7 +27,15 @@ class SliceDrawing {
     const DisplayColours& colours() const { return colours_; }
     const Palette& palette() const { return palette_; }
 
-    SliceTables tables() const { return {greyTable_, colours_, format_}; }
+    // Percent of a tissue colour over the grey, kept within 0..100.
+    int overlayOpacity() const { return overlayOpacity_; }
+    void SetOverlayOpacity(int percent);
+    bool csfInsideVoi() const { return csfInsideVoi_; }
+    void SetCsfInsideVoi(bool on) { csfInsideVoi_ = on; }
+
+    SliceTables tables() const {
+        return {greyTable_, colours_, format_, overlayOpacity_, csfInsideVoi_};
+    }
 
   private:
     DisplayFormat format_;
@@ -34,6 +43,8 @@ class SliceDrawing {
     GreyTable greyTable_;
     DisplayColours colours_;
     Palette palette_{};
+    int overlayOpacity_ = 100;
+    bool csfInsideVoi_ = false;
 };
 
 }  // namespace sulcan

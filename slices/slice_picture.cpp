@@ -63,21 +63,52 @@ void StoreRow(uint8_t* dst, const uint32_t* values, int n, DisplayFormat format)
     }
 }
 
-// Per label byte: the label as drawn (illegal bytes read as unknown), and either its overlay
-// pixel or an all-ones mask that selects the grey value, so the colour pass has no branch.
+// The pixel of tissue colour k over the grey of anatomy value `value`. Fully opaque colours
+// keep their own pixel, which in the indexed format is their exact palette entry; blends take
+// the nearest entry there.
+uint32_t OverlayPixel(int k, uint8_t value, const SliceTables& t) {
+    if (t.overlayOpacity >= 100) return t.colours.pixel[k];
+    const uint32_t level = t.grey.level(value);
+    return ToDisplayPixel(BlendRgb(level << 16 | level << 8 | level, t.colours.rgb[k],
+                                   t.overlayOpacity),
+                          t.format);
+}
+
+bool Contains(const PictureBox& b, int column, int row) {
+    return column >= b.columnMin && column <= b.columnMax && row >= b.rowMin && row <= b.rowMax;
+}
+
+// Pixels per anatomy value: shade 0 the grey, shade 1 + (k - kColourWhiteMatter) tissue colour
+// k over it, for the five tissue colours.
+constexpr int kShades = 2 + kColourCsfMatter - kColourWhiteMatter;
+using ShadeTable = std::array<uint32_t, kShades * 256>;
+
+ShadeTable ShadeTableOf(const SliceTables& t) {
+    ShadeTable shades;
+    for (int v = 0; v < 256; ++v) {
+        shades[size_t(v)] = t.grey[uint8_t(v)];
+        for (int k = kColourWhiteMatter; k <= kColourCsfMatter; ++k)
+            shades[size_t(1 + k - kColourWhiteMatter) * 256 + size_t(v)] =
+                OverlayPixel(k, uint8_t(v), t);
+    }
+    return shades;
+}
+
+// Per label byte: the label as drawn (illegal bytes read as unknown), and where its shade
+// starts in the shade table, inside the CSF area and outside it; the colour pass then has no
+// branch.
 struct LabelTable {
     std::array<uint8_t, 256> legal;
-    std::array<uint32_t, 256> pixel;
-    std::array<uint32_t, 256> greyMask;
+    std::array<uint32_t, 256> inside, outside;
 };
 
-LabelTable LabelTableOf(const OverlaySwitches& on, const DisplayColours& colours) {
+LabelTable LabelTableOf(const OverlaySwitches& on) {
     LabelTable t{};
     for (int l = 0; l < 256; ++l) {
         t.legal[l] = IsLegalLabel(uint8_t(l)) ? uint8_t(l) : Unknown;
-        const int k = OverlayColourOf(uint8_t(l), on);
-        t.pixel[l] = k < 0 ? 0 : colours.pixel[k];  // illegal bytes show grey, like unknown
-        t.greyMask[l] = k < 0 ? ~0u : 0u;
+        const int k = OverlayColourOf(uint8_t(l), on);  // illegal bytes show grey, like unknown
+        t.inside[l] = k < 0 ? 0 : uint32_t(1 + k - kColourWhiteMatter) * 256;
+        t.outside[l] = k == kColourCsfMatter ? 0 : t.inside[l];
     }
     return t;
 }
@@ -87,18 +118,33 @@ void SanitiseLabels(std::vector<uint8_t>& labels, const LabelTable& table) {
     for (uint8_t& l : labels) l = table.legal[l];
 }
 
-// Turns the anatomy and label copies into pixels, row by row. Indexing the tables by the raw
-// byte keeps the loop free of stores into the copies, which would alias the tables.
+void ColourRun(uint32_t* out, const uint8_t* labels, const uint8_t* anatomy, int from, int to,
+               const std::array<uint32_t, 256>& start, const ShadeTable& shades) {
+    for (int c = from; c < to; ++c) out[c] = shades[start[labels[c]] + anatomy[c]];
+}
+
+// Turns the anatomy and label copies into pixels, row by row; the CSF area splits a row into
+// three runs. Indexing the tables by the raw byte keeps the loop free of stores into the
+// copies, which would alias the tables.
 void ColourPicture(SlicePicture& p, const LabelTable& table, const SliceTables& tables) {
     std::vector<uint32_t> row(size_t(p.width));
-    const auto& grey = tables.grey.pixels();
+    const ShadeTable shades = ShadeTableOf(tables);
+    const PictureBox all{0, 0, p.width - 1, p.height - 1};
+    const PictureBox& area = p.csfArea ? *p.csfArea : all;
+    const int from = std::clamp(area.columnMin, 0, p.width);
+    const int to = std::clamp(area.columnMax + 1, from, p.width);
     for (int r = 0; r < p.height; ++r) {
         const size_t at = size_t(r) * size_t(p.width);
         const uint8_t* labels = p.labels.data() + at;
         const uint8_t* anatomy = p.anatomy.data() + at;
         uint32_t* out = row.data();
-        for (int c = 0; c < p.width; ++c)
-            out[c] = (grey[anatomy[c]] & table.greyMask[labels[c]]) | table.pixel[labels[c]];
+        if (r < area.rowMin || r > area.rowMax) {
+            ColourRun(out, labels, anatomy, 0, p.width, table.outside, shades);
+        } else {
+            ColourRun(out, labels, anatomy, 0, from, table.outside, shades);
+            ColourRun(out, labels, anatomy, from, to, table.inside, shades);
+            ColourRun(out, labels, anatomy, to, p.width, table.outside, shades);
+        }
         StoreRow(p.pixels.data() + size_t(r) * p.rowBytes, out, p.width, p.format);
     }
     SanitiseLabels(p.labels, table);
@@ -161,6 +207,7 @@ SliceSource SliceSourceOf(CSulcanDoc& doc) {
     s.functional = &doc.overlay(kOverlayFunctional);
     s.functionalInRoi = &doc.overlay(kOverlayFunctionalInRoi);
     s.cut = &doc.overlay(kOverlayCut);
+    s.voi = &doc.GetVoi();
     return s;
 }
 
@@ -190,6 +237,20 @@ int OverlayColourOf(uint8_t label, const OverlaySwitches& on) {
     }
 }
 
+std::optional<PictureBox> CsfAreaOf(int orientation, int slice, const VoiBox* voi,
+                                    const OverlaySwitches& on, const SliceTables& tables) {
+    if (!voi || !on.csf || !tables.csfInsideVoi) return std::nullopt;
+    const VoiBox v = *voi;
+    const VoiBox ordered{std::min(v.xmin, v.xmax), std::min(v.ymin, v.ymax),
+                         std::min(v.zmin, v.zmax), std::max(v.xmin, v.xmax),
+                         std::max(v.ymin, v.ymax), std::max(v.zmin, v.zmax)};
+    const std::array<int32_t, 3> lo = {ordered.xmin, ordered.ymin, ordered.zmin};
+    const std::array<int32_t, 3> hi = {ordered.xmax, ordered.ymax, ordered.zmax};
+    const int axis = SliceAxisOf(orientation);
+    if (slice < lo[axis] || slice > hi[axis]) return PictureBox{0, 0, -1, -1};
+    return PictureBoxOf(orientation, ordered);
+}
+
 std::optional<SlicePicture> BuildSlicePicture(const SliceSource& source, int orientation, int slice,
                                               const OverlaySwitches& on,
                                               const SliceTables& tables) {
@@ -201,7 +262,8 @@ std::optional<SlicePicture> BuildSlicePicture(const SliceSource& source, int ori
     const size_t start = size_t(slice) * g.sliceStride;
     GatherSlice(source.anatomy + start, g, p->anatomy.data());
     GatherSlice(source.labels + start, g, p->labels.data());
-    ColourPicture(*p, LabelTableOf(on, tables.colours), tables);
+    p->csfArea = CsfAreaOf(orientation, slice, source.voi, on, tables);
+    ColourPicture(*p, LabelTableOf(on), tables);
     PaintOverlays(*p, source, orientation, slice, on);
     return p;
 }
@@ -209,8 +271,10 @@ std::optional<SlicePicture> BuildSlicePicture(const SliceSource& source, int ori
 void RecolourPixel(SlicePicture& p, int column, int row, const OverlaySwitches& on,
                    const SliceTables& tables) {
     const size_t at = size_t(row) * size_t(p.width) + size_t(column);
-    const int k = OverlayColourOf(p.labels[at], on);
-    p.SetPixel(column, row, k < 0 ? tables.grey[p.anatomy[at]] : tables.colours.pixel[k]);
+    int k = OverlayColourOf(p.labels[at], on);
+    if (k == kColourCsfMatter && p.csfArea && !Contains(*p.csfArea, column, row)) k = -1;
+    const uint8_t value = p.anatomy[at];
+    p.SetPixel(column, row, k < 0 ? tables.grey[value] : OverlayPixel(k, value, tables));
 }
 
 // ---- marks

@@ -1,7 +1,8 @@
 #pragma once
 // The slice picture of a slice view: one pixel per voxel in the display format, greys from the
-// anatomy, tissue colours from the classification, then the overlay point lists; and the marks
-// (brush square, position and VOI crossbars) drawn into it for one paint and removed again.
+// anatomy, tissue colours from the classification laid over them, then the overlay point
+// lists; and the marks (brush square, position and VOI crossbars) drawn into it for one paint
+// and removed again.
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -31,6 +32,7 @@ struct SliceSource {
     const OverlaySet* functional = nullptr;
     const OverlaySet* functionalInRoi = nullptr;
     const OverlaySet* cut = nullptr;
+    const VoiBox* voi = nullptr;  // none: CSF shows everywhere
 };
 // No volume pointers when a volume does not match the dimensions.
 SliceSource SliceSourceOf(CSulcanDoc& doc);
@@ -39,6 +41,15 @@ struct SliceTables {
     const GreyTable& grey;
     const DisplayColours& colours;
     DisplayFormat format;
+    // Percent of a tissue colour over the anatomy grey; 100 covers the grey.
+    int overlayOpacity = 100;
+    // CSF labels outside the VOI show their grey.
+    bool csfInsideVoi = false;
+};
+
+struct PictureBox {
+    int32_t columnMin = 0, rowMin = 0, columnMax = 0, rowMax = 0;
+    bool operator==(const PictureBox&) const = default;
 };
 
 struct SlicePicture {
@@ -47,6 +58,7 @@ struct SlicePicture {
     size_t rowBytes = 0;
     std::vector<uint8_t> pixels;           // rows from the top
     std::vector<uint8_t> anatomy, labels;  // width * height each, as drawn
+    std::optional<PictureBox> csfArea;     // see CsfAreaOf
 
     uint8_t* PixelAddress(int column, int row) {
         return pixels.data() + size_t(row) * rowBytes + size_t(column) * BytesPerPixel(format);
@@ -59,6 +71,12 @@ struct SlicePicture {
 // tissues whose overlay is off show grey.
 int OverlayColourOf(uint8_t label, const OverlaySwitches& on);
 
+// Where a picture shows CSF while the tables keep it inside the VOI and its overlay is on: the
+// VOI's part of the slice (bounds in either order), empty when the slice misses the VOI.
+// None when CSF is not limited.
+std::optional<PictureBox> CsfAreaOf(int orientation, int slice, const VoiBox* voi,
+                                    const OverlaySwitches& on, const SliceTables& tables);
+
 // None when the slice index is outside the volume or memory runs out.
 std::optional<SlicePicture> BuildSlicePicture(const SliceSource& source, int orientation, int slice,
                                               const OverlaySwitches& on, const SliceTables& tables);
@@ -70,9 +88,6 @@ void RecolourPixel(SlicePicture& picture, int column, int row, const OverlaySwit
 // ---- marks
 struct PicturePoint {
     int32_t column = 0, row = 0;
-};
-struct PictureBox {
-    int32_t columnMin = 0, rowMin = 0, columnMax = 0, rowMax = 0;
 };
 // Volume axis (0 x, 1 y, 2 z) along the slices of an orientation and along its picture's
 // horizontal and vertical axes.

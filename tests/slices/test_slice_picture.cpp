@@ -1,6 +1,9 @@
-// Slice pictures: geometry per orientation, tissue colours, overlay lists and the marks.
+// Slice pictures: geometry per orientation, tissue colours and their opacity, CSF kept inside
+// the VOI, overlay lists and the marks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "slices/slice_picture.h"
@@ -17,6 +20,9 @@ struct Fixture {
     GreyTable grey;
     DisplayColours colours;
     DisplayFormat format;
+    int opacity = 100;
+    bool csfInsideVoi = false;
+    std::optional<VoiBox> voi;
 
     explicit Fixture(VolumeDims d, DisplayFormat f = DisplayFormat::Rgb32)
         : dims(d), anatomy(d.voxels()), labels(d.voxels(), 0), format(f) {
@@ -25,9 +31,10 @@ struct Fixture {
         colours = BuildDisplayColours(DefaultDisplayColoursRgb(), f);
     }
     SliceSource source() const {
-        return {anatomy.data(), labels.data(), dims, &roi, &functional, &functionalInRoi, &cut};
+        return {anatomy.data(), labels.data(), dims,         &roi,
+                &functional,    &functionalInRoi, &cut, voi ? &*voi : nullptr};
     }
-    SliceTables tables() const { return {grey, colours, format}; }
+    SliceTables tables() const { return {grey, colours, format, opacity, csfInsideVoi}; }
     SlicePicture Build(int orientation, int slice, const OverlaySwitches& on = {}) const {
         std::optional<SlicePicture> p =
             BuildSlicePicture(source(), orientation, slice, on, tables());
@@ -116,6 +123,137 @@ TEST(SlicePicture, TissueColoursReplaceGreyOnlyWhileTheirOverlayIsOn) {
         EXPECT_EQ(p.PixelAt(1, 2), expected) << int(c.label);
         // an illegal byte is drawn and copied as unknown
         EXPECT_EQ(p.labels[2 * 3 + 1], IsLegalLabel(c.label) ? c.label : Unknown);
+    }
+}
+
+TEST(SlicePicture, TissueColoursBlendOverTheGreyAtTheOverlayOpacity) {
+    struct Case {
+        uint8_t label;
+        double brightness;  // with contrast 0 every voxel is black (0) or white (1)
+        int opacity;
+        uint32_t rgb;
+    };
+    const Case cases[] = {
+        {White, 0, 0, 0x000000},        {White, 0, 50, 0x695A78},
+        {White, 0, 100, 0xD2B4F0},      {SelectedWhite, 0, 60, 0x990000},
+        {Gray, 0, 50, 0x008000},        {SelectedGray, 1, 50, 0x8080FF},
+        {Csf, 1, 0, 0xFFFFFF},          {Csf, 1, 50, 0xFFFF80},
+        {Csf, 1, 100, 0xFFFF00},        {Unknown, 1, 50, 0xFFFFFF},
+        {GrayCandidate, 0, 50, 0x000000},
+    };
+    OverlaySwitches on;
+    on.white = on.gray = on.csf = true;
+    for (const Case& c : cases)
+        for (DisplayFormat format : {DisplayFormat::Rgb32, DisplayFormat::Rgb24,
+                                     DisplayFormat::Rgb565, DisplayFormat::Rgb555}) {
+            Fixture f({3, 3, 1}, format);
+            ASSERT_TRUE(f.grey.Build({c.brightness, 0, 1}, format));
+            f.opacity = c.opacity;
+            f.label(1, 2, 0) = c.label;
+            SlicePicture p = f.Build(Sagittal, 0, on);
+            const uint32_t expected = ToDisplayPixel(c.rgb, format);
+            EXPECT_EQ(p.PixelAt(1, 2), expected) << int(c.label) << " at " << c.opacity;
+            // painting recolours single pixels the same way
+            p.SetPixel(1, 2, 0x1234);
+            RecolourPixel(p, 1, 2, on, f.tables());
+            EXPECT_EQ(p.PixelAt(1, 2), expected) << int(c.label) << " at " << c.opacity;
+        }
+}
+
+TEST(SlicePicture, IndexedPicturesKeepTheTissueEntryAtFullOpacity) {
+    const Palette palette = BuildPalette(DefaultDisplayColoursRgb());
+    struct Case {
+        int opacity;
+        uint8_t index;
+    };
+    // CSF (255, 255, 0) over black: its own entry, the grey entry, the cube entry of the blend
+    // (128, 128, 0)
+    const Case cases[] = {{100, kPaletteColourBase + kColourCsfMatter}, {0, 0}, {50, 144}};
+    OverlaySwitches on;
+    on.csf = true;
+    for (const Case& c : cases) {
+        Fixture f({2, 2, 1}, DisplayFormat::Palette8);
+        ASSERT_TRUE(f.grey.Build({0, 0, 1}, DisplayFormat::Palette8));
+        f.opacity = c.opacity;
+        f.label(0, 1, 0) = Csf;
+        SlicePicture p = f.Build(Sagittal, 0, on);
+        EXPECT_EQ(p.PixelAt(0, 1), c.index) << c.opacity;
+        EXPECT_EQ(p.PixelAt(1, 1), 0u);  // unlabelled: the grey entry
+        p.SetPixel(0, 1, 7);
+        RecolourPixel(p, 0, 1, on, f.tables());
+        EXPECT_EQ(p.PixelAt(0, 1), c.index) << c.opacity;
+    }
+    EXPECT_EQ(palette[144], (Rgb{170, 146, 0}));
+}
+
+TEST(SlicePicture, CsfKeptInsideTheVoiShowsOnlyThere) {
+    // CSF everywhere, one white voxel at (0, 0, 1); the VOI is x 1..3, y 1..2, z 1..2.
+    const VoiBox voi{1, 1, 1, 3, 2, 2};
+    struct Case {
+        int orientation, slice;
+        std::optional<PictureBox> area;
+    };
+    const PictureBox none{0, 0, -1, -1};
+    const Case cases[] = {
+        {Sagittal, 1, PictureBox{1, 1, 3, 2}},  // columns x, rows y
+        {Sagittal, 0, none},                    // z 0 misses the VOI
+        {Axial, 2, PictureBox{1, 1, 2, 3}},     // columns z, rows x
+        {Axial, 3, none},
+        {Coronal, 3, PictureBox{1, 1, 2, 2}},   // columns z, rows y
+        {Coronal, 4, none},
+    };
+    const VoiBox reversed{voi.xmax, voi.ymax, voi.zmax, voi.xmin, voi.ymin, voi.zmin};
+    OverlaySwitches on;
+    on.white = on.csf = true;
+    for (const VoiBox& box : {voi, reversed})
+        for (const Case& c : cases) {
+            Fixture f({6, 5, 4});
+            std::fill(f.labels.begin(), f.labels.end(), Csf);
+            f.label(0, 0, 1) = White;
+            f.voi = box;
+            f.csfInsideVoi = true;
+            SlicePicture p = f.Build(c.orientation, c.slice, on);
+            ASSERT_EQ(p.csfArea, c.area) << c.orientation << " " << c.slice;
+            const PictureBox& a = *c.area;
+            for (int r = 0; r < p.height; ++r)
+                for (int col = 0; col < p.width; ++col) {
+                    const auto v = VoxelAt(c.orientation, c.slice, col, r);
+                    const uint8_t label = f.labels[f.dims.index(v[0], v[1], v[2])];
+                    const bool inside = col >= a.columnMin && col <= a.columnMax &&
+                                        r >= a.rowMin && r <= a.rowMax;
+                    const uint32_t expected = label == White ? f.colours.pixel[kColourWhiteMatter]
+                                              : inside ? f.colours.pixel[kColourCsfMatter]
+                                                       : f.greyOf(v[0], v[1], v[2]);
+                    ASSERT_EQ(p.PixelAt(col, r), expected)
+                        << c.orientation << " " << c.slice << " (" << col << ", " << r << ")";
+                    p.SetPixel(col, r, 0);
+                    RecolourPixel(p, col, r, on, f.tables());
+                    ASSERT_EQ(p.PixelAt(col, r), expected);
+                }
+        }
+}
+
+TEST(SlicePicture, CsfShowsEverywhereUnlessKeptInsideAKnownVoi) {
+    struct Case {
+        bool insideVoi, voiKnown, csfOn;
+        bool limited;
+    };
+    const Case cases[] = {{false, true, true, false},
+                          {true, false, true, false},
+                          {true, true, false, false},
+                          {true, true, true, true}};
+    for (const Case& c : cases) {
+        Fixture f({4, 4, 1});
+        std::fill(f.labels.begin(), f.labels.end(), Csf);
+        f.csfInsideVoi = c.insideVoi;
+        if (c.voiKnown) f.voi = VoiBox{1, 1, 0, 2, 2, 0};
+        OverlaySwitches on;
+        on.csf = c.csfOn;
+        const SlicePicture p = f.Build(Sagittal, 0, on);
+        EXPECT_EQ(p.csfArea.has_value(), c.limited);
+        const uint32_t csf = f.colours.pixel[kColourCsfMatter];
+        EXPECT_EQ(p.PixelAt(1, 1) == csf, c.csfOn);
+        EXPECT_EQ(p.PixelAt(3, 0) == csf, c.csfOn && !c.limited);
     }
 }
 

@@ -653,6 +653,38 @@ TEST_F(ViewFixture, ChangeCodesUpdatePointVoiAndPicture) {
     EXPECT_EQ(b.voi().ymin, 4);
 }
 
+TEST_F(ViewFixture, CsfKeptInsideTheVoiIsRedrawnAsTheVoiMoves) {
+    drawing.SetCsfInsideVoi(true);
+    label(3, 4, 4) = Csf;  // sagittal slice 4 of both views: column 3, row 4
+    const uint32_t csf = drawing.colours().pixel[kColourCsfMatter];
+    const uint32_t grey = drawing.greyTable()[uint8_t(doc.dims().index(3, 4, 4))];
+    SliceViewModel& v = AddView();
+    SliceViewModel& other = AddView();
+    for (SliceViewModel* view : {&v, &other}) {
+        view->ToggleSwitch(ViewSwitch::Csf);
+        Paint(*view);
+        ASSERT_NE(view->picture(), nullptr);
+        EXPECT_EQ(view->picture()->PixelAt(3, 4), csf);
+    }
+    // this view drags xmin past column 3; the other one shows no VOI lines
+    v.ToggleSwitch(ViewSwitch::PositionCrossbars);
+    v.ToggleSwitch(ViewSwitch::VoiCrossbars);
+    const int repaints = host(1).repaints;
+    v.ButtonPress(MouseButton::Right, 1, 6, false, false);
+    v.MouseMove(5, 6, true, false);
+    EXPECT_GT(host(1).repaints, repaints);
+    for (SliceViewModel* view : {&v, &other}) {
+        Paint(*view);
+        EXPECT_EQ(view->picture()->PixelAt(3, 4), grey);
+    }
+    v.ButtonRelease(MouseButton::Right, 5, 6);
+    // back out, by the document
+    doc.SetVoi(VoiBox::Whole(doc.dims()));
+    doc.UpdateAllViews(kChangeVoi);
+    Paint(other);
+    EXPECT_EQ(other.picture()->PixelAt(3, 4), csf);
+}
+
 TEST_F(ViewFixture, NewDimensionsBringThePointBackIntoTheVolume) {
     SliceViewModel& v = AddView();
     v.TypeCoordinate(0, 15);
