@@ -56,6 +56,8 @@ AppSettings::AppSettings(Profile& profile)
     zoom_ = {ReadInt(kZoomx, 3), ReadInt(kZoomy, 3), ReadInt(kZoomz, 3)};
     RebuildColourTable();
     ReadGrey();
+    drawing_.SetOverlayOpacity(ReadInt(kOverlayOpacity, kDefaultOverlayOpacity));
+    drawing_.SetCsfInsideVoi(ReadInt(kCsfInsideVoi, 0) == 1);
 }
 
 int AppSettings::ReadInt(const char* name, int fallback) const {
@@ -182,6 +184,16 @@ void AppSettings::RebuildColourTable() {
 
 void AppSettings::SetDisplayFormat(DisplayFormat format) {
     drawing_.SetFormat(format);
+}
+
+void AppSettings::SetOverlayOpacity(int percent) {
+    drawing_.SetOverlayOpacity(percent);
+    WriteInt(kOverlayOpacity, drawing_.overlayOpacity());
+}
+
+void AppSettings::SetCsfInsideVoi(bool on) {
+    drawing_.SetCsfInsideVoi(on);
+    WriteInt(kCsfInsideVoi, on ? 1 : 0);
 }
 
 void AppSettings::WriteGrey(const GreyRegistryValues& values) {

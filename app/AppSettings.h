@@ -63,6 +63,11 @@ inline constexpr const char* kNGrayLayers = "NGrayLayers";
 inline constexpr const char* kZoomx = "Zoomx";
 inline constexpr const char* kZoomy = "Zoomy";
 inline constexpr const char* kZoomz = "Zoomz";
+// Percent of the tissue colours over the grey in the slice views.
+inline constexpr const char* kOverlayOpacity = "OverlayOpacity";
+inline constexpr int kDefaultOverlayOpacity = 100;
+// 1: CSF is drawn only inside the VOI.
+inline constexpr const char* kCsfInsideVoi = "CSFInsideVOI";
 
 // Classification dialog: written when a classification is applied, only the last three read.
 inline constexpr const char* kCSFMean = "CSFMean";
@@ -181,6 +186,11 @@ public:
     void RebuildColourTable();
     // Rebuilds the drawing tables in the new format.
     void SetDisplayFormat(DisplayFormat format);
+    // How the drawing lays the tissue colours over the grey: written and taken at once.
+    int overlayOpacity() const { return drawing_.overlayOpacity(); }
+    void SetOverlayOpacity(int percent);  // kept within 0..100
+    bool csfInsideVoi() const { return drawing_.csfInsideVoi(); }
+    void SetCsfInsideVoi(bool on);
     // Writes "Brightness", "Contrast" and "Gamma" and rebuilds the greyscale table from them.
     void WriteGrey(const GreyRegistryValues& values);
     // The greyscale a project starts with. A project on an imported anatomy (one with a scan

@@ -14,7 +14,9 @@ PreferencesModel::PreferencesModel(AppSettings& settings, Ui& ui, PreferencesHoo
       standardEditingKeys_(settings.standardEditingKeys()),
       autosaveMinutes_(settings.autosaveMinutes()),
       undoMemoryMb_(settings.undoMemoryMb()),
-      helpUrl_(settings.helpUrl()) {
+      helpUrl_(settings.helpUrl()),
+      overlayOpacity_(settings.overlayOpacity()),
+      csfInsideVoi_(settings.csfInsideVoi()) {
     Exchange();
 }
 
@@ -38,6 +40,8 @@ void PreferencesModel::Ok() {
     settings_.SetClassifySlow(slowClassification_ ? 1 : 0);
     settings_.SetAutosaveMinutes(autosaveMinutes_);
     settings_.SetUndoMemoryMb(undoMemoryMb_);
+    settings_.SetOverlayOpacity(overlayOpacity_);
+    settings_.SetCsfInsideVoi(csfInsideVoi_);
     settings_.SetStandardEditingKeys(standardEditingKeys_);
     if (hooks_.applyUndo) hooks_.applyUndo();
     if (hooks_.notifyViews) hooks_.notifyViews();

@@ -32,6 +32,9 @@ inline constexpr const char* kAutosaveMinutes = "Autosave minutes (0: off)";
 inline constexpr const char* kUndoGroup = "Undo";
 inline constexpr const char* kUndoMemory = "Undo memory (MB, 0: off)";
 inline constexpr const char* kStandardEditingKeys = "Standard editing keys (Undo on Ctrl+Z)";
+inline constexpr const char* kOverlaysGroup = "Slice overlays";
+inline constexpr const char* kOverlayOpacity = "Overlay opacity";
+inline constexpr const char* kCsfInsideVoi = "CSF only inside the VOI";
 inline constexpr const char* kOk = "OK";
 inline constexpr const char* kLoadDefaults = "Load defaults";
 }  // namespace msg::prefs
@@ -71,6 +74,12 @@ public:
     bool standardEditingKeys() const { return standardEditingKeys_; }
     void SetStandardEditingKeys(bool on) { standardEditingKeys_ = on; }
 
+    // Percent of the tissue colours over the grey; CSF drawn only inside the VOI.
+    int overlayOpacity() const { return overlayOpacity_; }
+    void SetOverlayOpacity(int percent) { overlayOpacity_ = percent; }
+    bool csfInsideVoi() const { return csfInsideVoi_; }
+    void SetCsfInsideVoi(bool on) { csfInsideVoi_ = on; }
+
     const std::string& helpUrl() const { return helpUrl_; }
     // Kept to the edit's 255 characters.
     void SetHelpUrl(const std::string& url);
@@ -88,6 +97,8 @@ private:
     bool singly_, positionShared_, slowClassification_, standardEditingKeys_;
     int autosaveMinutes_, undoMemoryMb_;
     std::string helpUrl_;
+    int overlayOpacity_;
+    bool csfInsideVoi_;
 };
 
 }  // namespace sulcan

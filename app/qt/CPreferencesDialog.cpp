@@ -48,8 +48,27 @@ CPreferencesDialog::CPreferencesDialog(PreferencesModel& model, QWidget* parent)
     undoRows->addWidget(standardKeys_);
     choices->addWidget(undo);
     choices->addStretch(1);
+    auto* overlays = new QGroupBox(msg::prefs::kOverlaysGroup);
+    auto* overlayRows = new QVBoxLayout(overlays);
+    auto* opacityRow = new QHBoxLayout;
+    overlayOpacity_ = new QSpinBox;
+    overlayOpacity_->setRange(0, 100);
+    overlayOpacity_->setSuffix(" %");
+    overlayOpacity_->setValue(model.overlayOpacity());
+    auto* opacityLabel = new QLabel(msg::prefs::kOverlayOpacity);
+    opacityLabel->setBuddy(overlayOpacity_);
+    opacityRow->addWidget(opacityLabel);
+    opacityRow->addWidget(overlayOpacity_);
+    overlayRows->addLayout(opacityRow);
+    csfInsideVoi_ = new QCheckBox(msg::prefs::kCsfInsideVoi);
+    csfInsideVoi_->setChecked(model.csfInsideVoi());
+    overlayRows->addWidget(csfInsideVoi_);
+    auto* colours = new QVBoxLayout;
+    colours->addWidget(MakeColourGroup());
+    colours->addWidget(overlays);
+    colours->addStretch(1);
     auto* top = new QHBoxLayout;
-    top->addWidget(MakeColourGroup());
+    top->addLayout(colours);
     top->addLayout(choices);
 
     auto* help = new QGroupBox(msg::prefs::kHelpGroup);
@@ -127,6 +146,8 @@ void CPreferencesDialog::accept() {
     model_.SetSlowClassification(slow_->isChecked());
     model_.SetAutosaveMinutes(autosave_->value());
     model_.SetUndoMemoryMb(undoMemory_->value());
+    model_.SetOverlayOpacity(overlayOpacity_->value());
+    model_.SetCsfInsideVoi(csfInsideVoi_->isChecked());
     model_.SetStandardEditingKeys(standardKeys_->isChecked());
     model_.SetHelpUrl(helpEdit_->text().toStdString());
     model_.Ok();

@@ -45,6 +45,8 @@ private:
     QSpinBox* autosave_ = nullptr;
     QSpinBox* undoMemory_ = nullptr;
     QCheckBox* standardKeys_ = nullptr;
+    QSpinBox* overlayOpacity_ = nullptr;
+    QCheckBox* csfInsideVoi_ = nullptr;
 };
 
 }  // namespace sulcan

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/MemoryProfile.h"
 
 namespace sulcan {
@@ -216,6 +218,52 @@ TEST(AppSettings, SliceViewPreferences) {
     prefs.SetNewViewZoom({2, 5, 7});
     EXPECT_EQ(s.zoom(), (std::array<int, 3>{2, 5, 7}));
     EXPECT_FALSE(profile.HasInt(kSettingsSection, kZoomx));  // the zoom dialog writes them
+}
+
+TEST(AppSettings, OverlayOpacityAndCsfInsideTheVoiAreReadIntoTheDrawing) {
+    const struct {
+        std::optional<int> opacity, csfInsideVoi;
+        int opacityRead;
+        bool csfInsideVoiRead;
+    } cases[] = {
+        {std::nullopt, std::nullopt, 100, false},  // defaults: opaque, CSF everywhere
+        {60, 1, 60, true},
+        {0, 0, 0, false},
+        {250, 2, 100, false},
+        {-4, -1, 0, false},
+    };
+    for (const auto& c : cases) {
+        MemoryProfile profile;
+        if (c.opacity) profile.SetInt(kSettingsSection, kOverlayOpacity, *c.opacity);
+        if (c.csfInsideVoi) profile.SetInt(kSettingsSection, kCsfInsideVoi, *c.csfInsideVoi);
+        AppSettings s(profile);
+        EXPECT_EQ(s.overlayOpacity(), c.opacityRead) << c.opacity.value_or(-999);
+        EXPECT_EQ(s.csfInsideVoi(), c.csfInsideVoiRead) << c.csfInsideVoi.value_or(-999);
+        const SliceTables tables = s.drawing().tables();
+        EXPECT_EQ(tables.overlayOpacity, c.opacityRead);
+        EXPECT_EQ(tables.csfInsideVoi, c.csfInsideVoiRead);
+    }
+}
+
+TEST(AppSettings, OverlayOpacityAndCsfInsideTheVoiRoundTrip) {
+    MemoryProfile profile;
+    AppSettings s(profile);
+    s.SetOverlayOpacity(35);
+    s.SetCsfInsideVoi(true);
+    EXPECT_EQ(Int(profile, kOverlayOpacity), 35);
+    EXPECT_EQ(Int(profile, kCsfInsideVoi), 1);
+    EXPECT_EQ(s.drawing().overlayOpacity(), 35);
+    EXPECT_TRUE(s.drawing().csfInsideVoi());
+    AppSettings again(profile);
+    EXPECT_EQ(again.overlayOpacity(), 35);
+    EXPECT_TRUE(again.csfInsideVoi());
+
+    s.SetOverlayOpacity(130);  // kept within 0..100
+    s.SetCsfInsideVoi(false);
+    EXPECT_EQ(Int(profile, kOverlayOpacity), 100);
+    EXPECT_EQ(Int(profile, kCsfInsideVoi), 0);
+    EXPECT_EQ(AppSettings(profile).overlayOpacity(), 100);
+    EXPECT_FALSE(AppSettings(profile).csfInsideVoi());
 }
 
 TEST(AppSettings, HelpAddressIsKeptTo255Characters) {

@@ -102,6 +102,22 @@ TEST_F(PreferencesTest, SwitchesOpenFromTheirStoredValues) {
     EXPECT_EQ(Int(kGrabSingly), 0);
 }
 
+TEST_F(PreferencesTest, OverlayChoicesOpenFromTheSettingsAndOkHandsThemToTheViews) {
+    settings.SetOverlayOpacity(80);
+    PreferencesModel model(settings, ui, hooks);
+    EXPECT_EQ(model.overlayOpacity(), 80);
+    EXPECT_FALSE(model.csfInsideVoi());
+    model.SetOverlayOpacity(45);
+    model.SetCsfInsideVoi(true);
+    EXPECT_EQ(settings.drawing().overlayOpacity(), 80);  // nothing before OK
+    model.Ok();
+    EXPECT_EQ(settings.drawing().overlayOpacity(), 45);
+    EXPECT_TRUE(settings.drawing().csfInsideVoi());
+    EXPECT_EQ(Int(kOverlayOpacity), 45);
+    EXPECT_EQ(Int(kCsfInsideVoi), 1);
+    EXPECT_EQ(viewsTold, 1);
+}
+
 TEST_F(PreferencesTest, HelpAddressIsWrittenOnOpeningAndOnOkOnly) {
     PreferencesModel model(settings, ui, hooks);
     EXPECT_EQ(profile.GetString(kSettingsSection, kHelpURL, ""), settings.helpUrl());

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 
 #include "app/qt/CFileLocationsDialog.h"
 #include "app/qt/CPreferencesDialog.h"
@@ -78,7 +79,14 @@ TEST(SettingsDialogs, PreferencesEditRepaintsItsSwatchAndOkTakesTheChoices) {
     for (QRadioButton* r : dialog.findChildren<QRadioButton*>())
         if (r->text() == msg::prefs::kPaired || r->text() == msg::prefs::kSlowAlgorithm)
             r->setChecked(true);
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->text() == msg::prefs::kOverlayOpacity)
+            qobject_cast<QSpinBox*>(label->buddy())->setValue(70);
+    for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+        if (box->text() == msg::prefs::kCsfInsideVoi) box->setChecked(true);
     ButtonNamed(&dialog, msg::prefs::kOk)->click();
+    EXPECT_EQ(settings.overlayOpacity(), 70);
+    EXPECT_TRUE(settings.csfInsideVoi());
     EXPECT_EQ(settings.grabSingly(), 0);
     EXPECT_EQ(settings.xyzLock(), 1);
     EXPECT_EQ(settings.classifySlow(), 1);
