@@ -380,15 +380,35 @@ void CMainFrame::MinimiseToolWindows() {
     if (active && !dynamic_cast<CToolFrame*>(active)) mdi_->setActiveSubWindow(active);
 }
 
+namespace {
+
+// Cascade and Tile lay the windows out in the area as it is. Tiles smaller than the windows'
+// minimum sizes make Qt grow a main window whose area has no scroll bars, past the screen and
+// out of its maximised state; with scroll bars allowed meanwhile it lays them out past the
+// area's edge instead. Whatever else moves the main window is undone.
+void ArrangeKeepingWindow(QWidget& window, QMdiArea& area, void (QMdiArea::*arrange)()) {
+    const QRect geometry = window.geometry();
+    const Qt::WindowStates state = window.windowState();
+    const Qt::ScrollBarPolicy horizontal = area.horizontalScrollBarPolicy();
+    const Qt::ScrollBarPolicy vertical = area.verticalScrollBarPolicy();
+    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    (area.*arrange)();
+    area.setHorizontalScrollBarPolicy(horizontal);
+    area.setVerticalScrollBarPolicy(vertical);
+    if (window.windowState() != state) window.setWindowState(state);
+    if (!(state & (Qt::WindowMaximized | Qt::WindowFullScreen)) && window.geometry() != geometry)
+        window.setGeometry(geometry);
+}
+
+}  // namespace
+
 void CMainFrame::CascadeWindows() {
-    mdi_->cascadeSubWindows();
+    ArrangeKeepingWindow(*this, *mdi_, &QMdiArea::cascadeSubWindows);
 }
 
 void CMainFrame::TileWindows() {
-    // Tiling lays the windows out in the area as it is: the main window keeps its size.
-    const QSize before = size();
-    mdi_->tileSubWindows();
-    if (size() != before) resize(before);
+    ArrangeKeepingWindow(*this, *mdi_, &QMdiArea::tileSubWindows);
 }
 
 void CMainFrame::OpenAddress(const std::string& url) {

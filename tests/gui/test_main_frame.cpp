@@ -224,6 +224,34 @@ TEST_F(MainFrameTest, CascadeAndTileMinimiseTheToolWindowsAndKeepTheMainWindow) 
     frame.session().CloseProject(false);
 }
 
+// Two view pairs in a main window too low for the tiles' minimum height, which Qt would grow
+// (and take out of its maximised state): Tile and Cascade leave place, size and state alone.
+// A fresh main window per case: once Qt has given the area scroll bars it grows nothing.
+class ArrangeWindowsTest : public MainFrameTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ArrangeWindowsTest, TileAndCascadeKeepTheMainWindowsPlaceSizeAndState) {
+    const bool maximised = GetParam();
+    frame.resize(900, 160);
+    if (maximised) frame.showMaximized();
+    ui.ChooseFileAs(dir / "b7.qxp").ChooseFileAs(dir / "brain.dat");
+    Trigger("&New project");
+    Trigger("Ne&w Slice View");
+    ASSERT_EQ(SliceWindows(), 2);
+    const QRect geometry = frame.geometry();
+    const Qt::WindowStates state = frame.windowState();
+    EXPECT_EQ(state.testFlag(Qt::WindowMaximized), maximised);
+    for (int id : {kMainTile, kMainCascade, kMainTile}) {
+        Trigger(frame.Action(id)->data().toString().toStdString().c_str());
+        QTest::qWait(100);  // a change of state comes back from the window system
+        EXPECT_EQ(frame.geometry(), geometry) << id;
+        EXPECT_EQ(frame.windowState(), state) << id;
+    }
+    ui.Expect(msg::kSaveProjectSettings, Answer::No);
+    frame.session().CloseProject(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(NormalAndMaximised, ArrangeWindowsTest, ::testing::Bool());
+
 TEST_F(MainFrameTest, CtrlTabInASliceViewDoesNothing) {
     ui.ChooseFileAs(dir / "b5.qxp").ChooseFileAs(dir / "brain.dat");
     Trigger("&New project");
