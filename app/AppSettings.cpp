@@ -48,6 +48,7 @@ AppSettings::AppSettings(Profile& profile)
         std::clamp(ReadInt(kAutosaveMinutes, kDefaultAutosaveMinutes), 0, kMaxAutosaveMinutes);
     undoMemoryMb_ = std::clamp(ReadInt(kUndoMemory, kDefaultUndoMemoryMb), 0, kMaxUndoMemoryMb);
     standardEditingKeys_ = ReadInt(kStandardEditingKeys, 0);
+    sliceLayout_ = ReadInt(kSliceLayout, 1);
     ReadColours();
     helpUrl_ = TruncateUtf8Chars(profile_.GetString(kSettingsSection, kHelpURL, kHelpURLDefault),
                                  kHelpURLMaxLength);
@@ -136,6 +137,10 @@ void AppSettings::SetUndoMemoryMb(int megabytes) {
 
 void AppSettings::SetStandardEditingKeys(bool on) {
     Store(standardEditingKeys_, kStandardEditingKeys, on ? 1 : 0);
+}
+
+void AppSettings::SetThreeViewLayout(bool on) {
+    Store(sliceLayout_, kSliceLayout, on ? 1 : 0);
 }
 
 Rgb AppSettings::colour(int which) const {

@@ -39,6 +39,8 @@ inline constexpr const char* kUndoMemory = "UndoMemoryMB";
 inline constexpr int kDefaultUndoMemoryMb = 256, kMaxUndoMemoryMb = 65536;
 // 1: Undo on Ctrl+Z (the zoom dialog then has no key), else on Alt+Backspace.
 inline constexpr const char* kStandardEditingKeys = "StandardEditingKeys";
+// 1: the slice views fill the main window as three panes ("Three views"), 0: "Classic".
+inline constexpr const char* kSliceLayout = "SliceLayout";
 inline constexpr const char* kWhiteOvR = "WhiteOvR";
 inline constexpr const char* kWhiteOvG = "WhiteOvG";
 inline constexpr const char* kWhiteOvB = "WhiteOvB";
@@ -154,6 +156,8 @@ public:
     void SetUndoMemoryMb(int megabytes);  // kept within 0..kMaxUndoMemoryMb
     bool standardEditingKeys() const { return standardEditingKeys_ == 1; }
     void SetStandardEditingKeys(bool on);
+    bool threeViewLayout() const { return sliceLayout_ == 1; }
+    void SetThreeViewLayout(bool on);
 
     Rgb colour(int which) const;
     // Stores the colour and writes its three values; the colour table follows only with
@@ -230,6 +234,7 @@ private:
     int autosaveMinutes_ = setting::kDefaultAutosaveMinutes;
     int undoMemoryMb_ = setting::kDefaultUndoMemoryMb;
     int standardEditingKeys_ = 0;
+    int sliceLayout_ = 1;
     std::array<Rgb, kPreferenceColourCount> colours_{};
     std::string helpUrl_;
     std::string openProject_;

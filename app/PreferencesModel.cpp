@@ -12,6 +12,7 @@ PreferencesModel::PreferencesModel(AppSettings& settings, Ui& ui, PreferencesHoo
       positionShared_(settings.xyzLock() == 1),
       slowClassification_(settings.classifySlow() == 1),
       standardEditingKeys_(settings.standardEditingKeys()),
+      threeViewLayout_(settings.threeViewLayout()),
       autosaveMinutes_(settings.autosaveMinutes()),
       undoMemoryMb_(settings.undoMemoryMb()),
       helpUrl_(settings.helpUrl()),
@@ -43,6 +44,7 @@ void PreferencesModel::Ok() {
     settings_.SetOverlayOpacity(overlayOpacity_);
     settings_.SetCsfInsideVoi(csfInsideVoi_);
     settings_.SetStandardEditingKeys(standardEditingKeys_);
+    settings_.SetThreeViewLayout(threeViewLayout_);
     if (hooks_.applyUndo) hooks_.applyUndo();
     if (hooks_.notifyViews) hooks_.notifyViews();
     if (hooks_.redraw3DView) hooks_.redraw3DView();

@@ -32,6 +32,9 @@ inline constexpr const char* kAutosaveMinutes = "Autosave minutes (0: off)";
 inline constexpr const char* kUndoGroup = "Undo";
 inline constexpr const char* kUndoMemory = "Undo memory (MB, 0: off)";
 inline constexpr const char* kStandardEditingKeys = "Standard editing keys (Undo on Ctrl+Z)";
+inline constexpr const char* kLayoutGroup = "Slice views layout (next project)";
+inline constexpr const char* kThreeViews = "Three views";
+inline constexpr const char* kClassic = "Classic";
 inline constexpr const char* kOverlaysGroup = "Slice overlays";
 inline constexpr const char* kOverlayOpacity = "Overlay opacity";
 inline constexpr const char* kCsfInsideVoi = "CSF only inside the VOI";
@@ -73,6 +76,8 @@ public:
     void SetUndoMemoryMb(int megabytes) { undoMemoryMb_ = megabytes; }
     bool standardEditingKeys() const { return standardEditingKeys_; }
     void SetStandardEditingKeys(bool on) { standardEditingKeys_ = on; }
+    bool threeViewLayout() const { return threeViewLayout_; }
+    void SetThreeViewLayout(bool on) { threeViewLayout_ = on; }
 
     // Percent of the tissue colours over the grey; CSF drawn only inside the VOI.
     int overlayOpacity() const { return overlayOpacity_; }
@@ -94,7 +99,7 @@ private:
     AppSettings& settings_;
     Ui& ui_;
     PreferencesHooks hooks_;
-    bool singly_, positionShared_, slowClassification_, standardEditingKeys_;
+    bool singly_, positionShared_, slowClassification_, standardEditingKeys_, threeViewLayout_;
     int autosaveMinutes_, undoMemoryMb_;
     std::string helpUrl_;
     int overlayOpacity_;

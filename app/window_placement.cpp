@@ -39,3 +39,24 @@ Rect PlaceMainWindow(const Rect& stored, const Rect& desktop) {
 }
 
 }  // namespace sulcan
+
+namespace sulcan {
+
+std::vector<Rect> ThreeViewPanes(const Rect& area, bool withViewer) {
+    const auto at = [](int from, int to, int part, int parts) {
+        return from + (to - from) * part / parts;
+    };
+    if (!withViewer) {
+        const int first = at(area.left, area.right, 1, 3), second = at(area.left, area.right, 2, 3);
+        return {{area.left, area.top, first, area.bottom},
+                {first, area.top, second, area.bottom},
+                {second, area.top, area.right, area.bottom}};
+    }
+    const int middle = at(area.left, area.right, 1, 2), row = at(area.top, area.bottom, 1, 2);
+    return {{area.left, area.top, middle, row},
+            {middle, area.top, area.right, row},
+            {area.left, row, middle, area.bottom},
+            {middle, row, area.right, area.bottom}};
+}
+
+}  // namespace sulcan

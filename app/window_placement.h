@@ -1,5 +1,7 @@
 #pragma once
 // Where the main window opens, from the rectangle stored at the last run.
+#include <vector>
+
 #include "platform/rect.h"
 
 namespace sulcan {
@@ -11,5 +13,14 @@ inline constexpr int kMinimumWindowSize = 200;
 // edge is clamped into the desktop, reversed edges are swapped, and a window narrower or lower
 // than 200 pixels is enlarged to 200 and shifted back inside.
 Rect PlaceMainWindow(const Rect& stored, const Rect& desktop);
+
+}  // namespace sulcan
+
+namespace sulcan {
+
+// The panes of the "Three views" layout in an area: sagittal, axial and coronal side by side,
+// or, with the 3D viewer, two over two with the viewer in the fourth (bottom right). The panes
+// tile the area exactly.
+std::vector<Rect> ThreeViewPanes(const Rect& area, bool withViewer);
 
 }  // namespace sulcan

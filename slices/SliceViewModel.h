@@ -117,6 +117,7 @@ class SliceViewModel : public DocumentObserver {
 
     // ---- state
     CSulcanDoc& doc() { return doc_; }
+    const CSulcanDoc& doc() const { return doc_; }
     int orientation() const { return orientation_; }
     int32_t slice() const { return point_[SliceAxis()]; }
     const std::array<int32_t, 3>& point() const { return point_; }

@@ -7,10 +7,13 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDockWidget>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -82,6 +85,10 @@ Size SizeOf(const QSize& s) {
 
 }  // namespace
 
+namespace {
+constexpr const char* kToolsDockTitle = "Tools";
+}  // namespace
+
 CMainFrame::CMainFrame(CSulcanApp& app, Ui* ui)
     : app_(app),
       qtUi_(this),
@@ -101,7 +108,11 @@ CMainFrame::CMainFrame(CSulcanApp& app, Ui* ui)
     BuildStatusBar();
     PlaceWindow();
     UpdateActions();
-    connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { UpdateActions(); });
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this] {
+        ShowActivePanel();
+        UpdateActions();
+    });
+    mdi_->viewport()->installEventFilter(this);  // its resizes re-arrange the panes
     // Ctrl+Tab belongs to no window (the slice views give it no meaning): the area's own
     // window switching is kept from it.
     qApp->installEventFilter(this);
@@ -408,6 +419,10 @@ void CMainFrame::CascadeWindows() {
 }
 
 void CMainFrame::TileWindows() {
+    if (threeViews_ && !ChildFrames().empty()) {
+        ArrangePanes();  // the panes are the tiling
+        return;
+    }
     ArrangeKeepingWindow(*this, *mdi_, &QMdiArea::tileSubWindows);
 }
 
@@ -554,13 +569,76 @@ void CMainFrame::DestroyProjectWindow() {
 }
 
 void CMainFrame::ShowProject(CSulcanDoc& doc, int views) {
+    threeViews_ = app_.settings().threeViewLayout();
+    // three views at once: sagittal, axial and coronal
+    if (threeViews_) views = std::max(views, 3);
     for (int v = 0; v < views; ++v) {
         SliceViewRecord record;
         const bool saved = doc.settings().TakeFirstViewRecord(record);
         const CSulcanView* active = ActiveView();
         AddViewPair(doc, saved ? &record : nullptr, active ? &active->model() : nullptr);
+        if (threeViews_ && v < 3) ChildFrames().back()->view()->model().SetOrientation(v);
+    }
+    if (threeViews_) {
+        ArrangePanes();
+        if (const std::vector<CChildFrame*> frames = ChildFrames(); !frames.empty())
+            mdi_->setActiveSubWindow(frames.front());
     }
     UpdateActions();
+}
+
+void CMainFrame::AdoptIntoPanes(CChildFrame& frame, CToolFrame& tool) {
+    if (!toolDock_) {
+        toolDock_ = new QDockWidget(kToolsDockTitle, this);
+        toolDock_->setObjectName("tools");
+        toolDock_->setFeatures(QDockWidget::DockWidgetMovable);
+        // scrolled, so that the panel never holds the main window taller than the screen
+        auto* scroll = new QScrollArea(toolDock_);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        toolStack_ = new QStackedWidget(scroll);
+        scroll->setWidget(toolStack_);
+        toolDock_->setWidget(scroll);
+        addDockWidget(Qt::RightDockWidgetArea, toolDock_);
+    }
+    toolDock_->show();
+    frame.setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
+    frame.view()->SetFitted(true);
+    frame.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // the panel leaves its tool window for the dock and goes with its view; the window goes
+    QPointer<CToolPanel> panel = tool.panel();
+    toolStack_->addWidget(panel);
+    // as wide as the panel: only its height scrolls
+    QWidget* scroll = toolDock_->widget();
+    scroll->setMinimumWidth(std::max(scroll->minimumWidth(),
+                                     panel->sizeHint().width() +
+                                         style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
+    panels_[&frame] = panel;
+    frame.SetToolFrame(nullptr);
+    mdi_->removeSubWindow(&tool);
+    tool.hide();
+    tool.deleteLater();
+    connect(&frame, &QObject::destroyed, this, [this, key = &frame, panel] {
+        panels_.erase(key);
+        delete panel.data();
+    });
+    frame.show();
+}
+
+void CMainFrame::ArrangePanes() {
+    if (!threeViews_) return;
+    const std::vector<CChildFrame*> frames = ChildFrames();
+    const bool withViewer = viewer_ != nullptr;
+    const std::vector<Rect> panes = ThreeViewPanes(RectOf(mdi_->viewport()->rect()), withViewer);
+    for (size_t i = 0; i < frames.size() && i < 3; ++i)
+        if (frames[i]->view()->fitted()) frames[i]->setGeometry(QRectOf(panes[i]));
+    if (withViewer) viewer_->setGeometry(QRectOf(panes[3]));
+}
+
+void CMainFrame::ShowActivePanel() {
+    const auto it = panels_.find(dynamic_cast<CChildFrame*>(mdi_->currentSubWindow()));
+    if (it != panels_.end() && it->second) toolStack_->setCurrentWidget(it->second);
 }
 
 void CMainFrame::AddViewPair(CSulcanDoc& doc, const SliceViewRecord* record,
@@ -584,7 +662,10 @@ void CMainFrame::AddViewPair(CSulcanDoc& doc, const SliceViewRecord* record,
     };
     CaptionFrames();
     frame->show();
-    PlaceViewPair(*frame, *tool, record);
+    if (threeViews_ && ChildFrames().size() <= 3)
+        AdoptIntoPanes(*frame, *tool);
+    else
+        PlaceViewPair(*frame, *tool, record);
     view->model().RestoreScroll();
     if (model_.animating()) view->model().SetAnimating(true);
     doc.RefreshStatus();
@@ -623,6 +704,7 @@ void CMainFrame::CaptionFrames() {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == mdi_->viewport() && event->type() == QEvent::Resize) ArrangePanes();
     if (event->type() == QEvent::Close && !closingProject_ && ChildFrames().size() == 1 &&
         dynamic_cast<CChildFrame*>(watched)) {
         event->ignore();
@@ -750,7 +832,10 @@ C3DFrame* CMainFrame::CreateViewer(std::unique_ptr<SurfaceMesh> mesh) {
     c.runWorker = WorkerDialogRunner();
     c.helpFromWww = [this] { QDesktopServices::openUrl(QUrl(Q(app_.settings().helpUrl()))); };
     c.contextMade = [this](const GlInfo& info) { glInfo_ = info; };
-    c.closing = [this] { viewer_ = nullptr; };
+    c.closing = [this] {
+        viewer_ = nullptr;
+        QTimer::singleShot(0, this, [this] { ArrangePanes(); });
+    };
     C3DFrame* v = nullptr;
     try {
         v = new C3DFrame(std::move(c));
@@ -761,6 +846,7 @@ C3DFrame* CMainFrame::CreateViewer(std::unique_ptr<SurfaceMesh> mesh) {
     if (mesh) v->SetMesh(std::move(mesh), RestoreMode::Normal);
     v->model().ObserveDocument(session_.project());
     viewer_ = v;
+    ArrangePanes();
     mdi_->addSubWindow(v);
     BuildViewerMenus(*v);
     connect(v, &QObject::destroyed, this, [this] {

@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
+
+class QDockWidget;
+class QStackedWidget;
 #include <QPointer>
 #include <QTimer>
 #include <QToolBar>
@@ -24,6 +27,7 @@
 namespace sulcan {
 
 class C3DFrame;
+class CToolPanel;
 class CChildFrame;
 class CSulcanView;
 class CToolFrame;
@@ -149,6 +153,15 @@ class CMainFrame : public QMainWindow,
     ProjectSession& session_;
     MainFrameModel model_;
     QMdiArea* mdi_;
+    // The "Three views" layout: the first three views fill the area as panes (the viewer the
+    // fourth), their tool panels in one dock that shows the active view's.
+    bool threeViews_ = false;
+    QDockWidget* toolDock_ = nullptr;
+    QStackedWidget* toolStack_ = nullptr;
+    std::map<const QObject*, QPointer<CToolPanel>> panels_;  // of the views in panes
+    void AdoptIntoPanes(CChildFrame& frame, CToolFrame& tool);
+    void ArrangePanes();
+    void ShowActivePanel();
     QToolBar* toolBar_ = nullptr;
     QLabel* cursorPane_;
     QLabel* voiPane_;

@@ -23,6 +23,9 @@ CPreferencesDialog::CPreferencesDialog(PreferencesModel& model, QWidget* parent)
                                        msg::prefs::kPaired, model.singly(), &singly_));
     choices->addWidget(MakeChoiceGroup(msg::prefs::kSharedGroup, msg::prefs::kYes, msg::prefs::kNo,
                                        model.positionShared(), &shared_));
+    choices->addWidget(MakeChoiceGroup(msg::prefs::kLayoutGroup, msg::prefs::kThreeViews,
+                                       msg::prefs::kClassic, model.threeViewLayout(),
+                                       &threeViews_));
     choices->addWidget(MakeChoiceGroup(msg::prefs::kAlgorithmGroup, msg::prefs::kSlowAlgorithm,
                                        msg::prefs::kFastAlgorithm, model.slowClassification(),
                                        &slow_));
@@ -149,6 +152,7 @@ void CPreferencesDialog::accept() {
     model_.SetOverlayOpacity(overlayOpacity_->value());
     model_.SetCsfInsideVoi(csfInsideVoi_->isChecked());
     model_.SetStandardEditingKeys(standardKeys_->isChecked());
+    model_.SetThreeViewLayout(threeViews_->isChecked());
     model_.SetHelpUrl(helpEdit_->text().toStdString());
     model_.Ok();
     QDialog::accept();

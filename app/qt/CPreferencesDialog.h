@@ -41,6 +41,7 @@ private:
     QRadioButton* singly_ = nullptr;
     QRadioButton* shared_ = nullptr;
     QRadioButton* slow_ = nullptr;
+    QRadioButton* threeViews_ = nullptr;
     QLineEdit* helpEdit_ = nullptr;
     QSpinBox* autosave_ = nullptr;
     QSpinBox* undoMemory_ = nullptr;

@@ -7,6 +7,8 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QWheelEvent>
+#include <QRegion>
+#include <cmath>
 #include <optional>
 
 #include "slices/qt/picture_image.h"
@@ -73,12 +75,51 @@ QSize CSulcanView::FullFrameSize() const {
 }
 
 Size CSulcanView::ClientSize() const {
+    // fitted, the model sees its whole zoomed picture shown
+    if (fitted_) return model_.ZoomedSize();
     return {viewport()->width(), viewport()->height()};
+}
+
+void CSulcanView::SetFitted(bool fitted) {
+    fitted_ = fitted;
+    const Qt::ScrollBarPolicy bars = fitted ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    setHorizontalScrollBarPolicy(bars);
+    setVerticalScrollBarPolicy(bars);
+    if (fitted) {
+        horizontalScrollBar()->setValue(0);
+        verticalScrollBar()->setValue(0);
+    }
+    viewport()->update();
+}
+
+QRectF CSulcanView::PictureRect() const {
+    const Size zoomed = model_.ZoomedSize();
+    if (!fitted_)
+        return QRectF(-horizontalScrollBar()->value(), -verticalScrollBar()->value(), zoomed.width,
+                      zoomed.height);
+    // millimetres across and down, scaled to fit, centred
+    const Size picture = model_.PictureSize();
+    const float* mm = model_.doc().settings().voxelSize();
+    const double across = picture.width * double(mm[model_.HorizontalAxis()]);
+    const double down = picture.height * double(mm[model_.VerticalAxis()]);
+    if (across <= 0 || down <= 0) return {};
+    const double k = std::min(viewport()->width() / across, viewport()->height() / down);
+    const QSizeF size(across * k, down * k);
+    return QRectF(QPointF((viewport()->width() - size.width()) / 2,
+                          (viewport()->height() - size.height()) / 2),
+                  size);
+}
+
+QPointF CSulcanView::ModelToWidgetScale() const {
+    const Size zoomed = model_.ZoomedSize();
+    const QRectF r = PictureRect();
+    if (zoomed.width <= 0 || zoomed.height <= 0) return {1, 1};
+    return {r.width() / zoomed.width, r.height() / zoomed.height};
 }
 
 void CSulcanView::FitClient(Size client, Size maximum) {
     QWidget* frame = parentWidget();
-    if (!frame) return;
+    if (!frame || fitted_) return;
     frame->setMaximumSize(FrameSizeFor(maximum, maximum));
     if (!frame->isMinimized()) frame->resize(FrameSizeFor(client, maximum));
     UpdateScrollRanges();
@@ -101,10 +142,12 @@ void CSulcanView::resizeEvent(QResizeEvent* event) {
 }
 
 ScrollPosition CSulcanView::Scroll() const {
+    if (fitted_) return {};
     return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
 }
 
 void CSulcanView::SetScroll(ScrollPosition position) {
+    if (fitted_) return;
     UpdateScrollRanges();
     horizontalScrollBar()->setValue(position.x);
     verticalScrollBar()->setValue(position.y);
@@ -142,9 +185,8 @@ void CSulcanView::ScheduleAnimation() {
 void CSulcanView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     const QRect area = viewport()->rect();
-    const Size zoomed = model_.ZoomedSize();
-    const QRect target(-horizontalScrollBar()->value(), -verticalScrollBar()->value(), zoomed.width,
-                       zoomed.height);
+    // nearest neighbour at any scale: large voxels stay crisp
+    const QRect target = PictureRect().toRect();
     bool drawn = false;
     model_.Paint([&](const SlicePicture& picture) {
         painter.drawImage(target, ImageOfPicture(picture, drawing_.palette()));
@@ -154,12 +196,10 @@ void CSulcanView::paintEvent(QPaintEvent*) {
         painter.fillRect(area, Qt::black);
         return;
     }
-    const int right = target.right() + 1, bottom = target.bottom() + 1;
-    if (right < area.width())
-        painter.fillRect(right, 0, area.width() - right, area.height(), Qt::black);
-    if (bottom < area.height())
-        painter.fillRect(0, bottom, std::min(right, area.width()), area.height() - bottom,
-                         Qt::black);
+    // black around the picture
+    QRegion around(area);
+    around -= target;
+    for (const QRect& r : around) painter.fillRect(r, Qt::black);
     PaintDirectionLetters(painter);
 }
 
@@ -172,8 +212,18 @@ void CSulcanView::PaintDirectionLetters(QPainter& painter) {
     const QFontMetrics metrics(font);
     // The ink of the widest capital and its outline.
     const QRect widest = metrics.tightBoundingRect("M");
-    const Size box{widest.width() + 4, widest.height() + 4};
-    const std::vector<DirectionLetterPlace> places = model_.DirectionLetters(box);
+    // the model places the letters in its client pixels; fitted, they are scaled to the view
+    const QPointF scale = ModelToWidgetScale();
+    const QPointF origin = fitted_ ? PictureRect().topLeft() : QPointF();
+    const Size box{int(std::ceil((widest.width() + 4) / scale.x())),
+                   int(std::ceil((widest.height() + 4) / scale.y()))};
+    std::vector<DirectionLetterPlace> places = model_.DirectionLetters(box);
+    if (fitted_)
+        for (DirectionLetterPlace& p : places) {
+            const QPointF at = origin + QPointF(p.box.left * scale.x(), p.box.top * scale.y());
+            p.box = {int(at.x()), int(at.y()), int(at.x()) + widest.width() + 4,
+                     int(at.y()) + widest.height() + 4};
+        }
     if (places.empty()) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -194,7 +244,12 @@ void CSulcanView::PaintDirectionLetters(QPainter& painter) {
 
 // ---------------------------------------------------------------- input
 
-QPoint CSulcanView::ModelPoint(const QPointF& widget) const { return widget.toPoint(); }
+QPoint CSulcanView::ModelPoint(const QPointF& widget) const {
+    if (!fitted_) return widget.toPoint();
+    const QPointF scale = ModelToWidgetScale();
+    const QPointF p = (widget - PictureRect().topLeft());
+    return {int(std::floor(p.x() / scale.x())), int(std::floor(p.y() / scale.y()))};
+}
 
 void CSulcanView::mousePressEvent(QMouseEvent* e) {
     const std::optional<MouseButton> button = ButtonOf(e->button());

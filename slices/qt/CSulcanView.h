@@ -25,6 +25,12 @@ class CSulcanView : public QAbstractScrollArea, public SliceViewHost {
     QSize FrameSizeFor(Size client, Size maximum) const;
     // The frame size that shows the whole zoomed picture.
     QSize FullFrameSize() const;
+    // Fitted: the picture fills the view at any scale with the voxels' aspect kept, without
+    // scroll bars; the window around it is placed by its layout, never by the view.
+    void SetFitted(bool fitted);
+    bool fitted() const { return fitted_; }
+    // Where the whole picture is drawn in the viewport (fitted or zoomed and scrolled).
+    QRectF PictureRect() const;
 
     // SliceViewHost
     void Repaint() override;
@@ -57,12 +63,15 @@ class CSulcanView : public QAbstractScrollArea, public SliceViewHost {
     QPoint ModelPoint(const QPointF& widget) const;
     QSize Decoration() const;
     void PaintDirectionLetters(QPainter& painter);
+    // Viewport pixels per model client pixel, along the picture's two axes.
+    QPointF ModelToWidgetScale() const;
     void UpdateScrollRanges();
 
     SliceDrawing& drawing_;
     SliceViewModel model_;
     QTimer blink_;
     int wheelAngle_ = 0;  // eighths of a degree short of a whole notch
+    bool fitted_ = false;
 };
 
 }  // namespace sulcan

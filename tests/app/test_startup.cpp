@@ -88,6 +88,29 @@ TEST(WindowPlacement, Rules) {
     for (const Case& c : cases) EXPECT_EQ(PlaceMainWindow(c.stored, desktop), c.placed) << c.name;
 }
 
+// The panes tile the area exactly, side by side or two over two with the viewer last.
+TEST(WindowPlacement, ThreeViewPanes) {
+    const Rect area{10, 20, 1211, 821};
+    for (const bool viewer : {false, true}) {
+        const std::vector<Rect> panes = ThreeViewPanes(area, viewer);
+        ASSERT_EQ(panes.size(), viewer ? 4u : 3u);
+        int64_t covered = 0;
+        for (const Rect& p : panes) {
+            EXPECT_GT(p.width(), 0);
+            EXPECT_GT(p.height(), 0);
+            covered += int64_t(p.width()) * p.height();
+        }
+        EXPECT_EQ(covered, int64_t(area.width()) * area.height());
+        EXPECT_EQ(panes.front().left, area.left);
+        EXPECT_EQ(panes.front().top, area.top);
+        EXPECT_EQ(panes.back().right, area.right);
+        EXPECT_EQ(panes.back().bottom, area.bottom);
+    }
+    EXPECT_EQ(ThreeViewPanes(area, false)[1].top, area.top);     // a row
+    EXPECT_EQ(ThreeViewPanes(area, true)[2].left, area.left);    // a second row
+    EXPECT_EQ(ThreeViewPanes(area, true)[3].top, ThreeViewPanes(area, true)[1].bottom);
+}
+
 TEST(RecentProjects, NewestFirstThreeAtMostWrittenAtOnce) {
     MemoryProfile profile;
     {

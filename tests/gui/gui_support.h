@@ -5,7 +5,15 @@
 #include <functional>
 #include <string>
 
+#include "app/AppSettings.h"
+#include "platform/MemoryProfile.h"
+
 namespace sulcan::testing {
+
+// A fresh profile with the slice views in the "Classic" layout, the windows these tests drive.
+struct ClassicProfile : MemoryProfile {
+    ClassicProfile() { SetInt(kSettingsSection, setting::kSliceLayout, 0); }
+};
 
 // Saves the widget (shown and laid out first) as NAME.png in the screenshot folder of the
 // build and returns the file's path.

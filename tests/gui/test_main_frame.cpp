@@ -64,7 +64,7 @@ protected:
     }
 
     testing::TempDir dir;
-    MemoryProfile profile;
+    testing::ClassicProfile profile;
     CSulcanApp app;
     testing::ScriptedUi ui;
     CMainFrame frame;

@@ -30,6 +30,7 @@
 #include "app/qt/CMainFrame.h"
 #include "mesh/mesh_files.h"
 #include "platform/MemoryProfile.h"
+#include "tests/gui/gui_support.h"
 #include "project/project_file.h"
 #include "slices/qt/CSulcanView.h"
 #include "tests/gui/viewer_support.h"
@@ -335,7 +336,7 @@ TEST(Monkey, RandomActionsOnTheMainWindowFindNothing) {
     for (const unsigned seed : Seeds()) {
         testing::TempDir dir;
         MakeFixtures(dir.path());
-        MemoryProfile profile;
+        testing::ClassicProfile profile;
         testing::AnsweringUi ui(dir.path(), seed);
         CSulcanApp app({}, profile);
         auto frame = std::make_unique<CMainFrame>(app, &ui);

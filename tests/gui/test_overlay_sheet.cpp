@@ -35,7 +35,7 @@ class OverlaySheetWidget : public ::testing::Test {
     }
     TempDir dir;
     ProjectSettings settings;
-    MemoryProfile profile;
+    testing::ClassicProfile profile;
     FileLocations locations;
     testing::ScriptedUi ui;
 };

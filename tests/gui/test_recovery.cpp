@@ -14,6 +14,7 @@
 #include "app/project_messages.h"
 #include "app/qt/CMainFrame.h"
 #include "platform/MemoryProfile.h"
+#include "tests/gui/gui_support.h"
 #include "platform/testing/ScriptedUi.h"
 #include "project/project_file.h"
 #include "slices/SliceViewModel.h"
@@ -46,7 +47,7 @@ std::string MakeProject(const std::string& folder) {
 TEST(RecoveryChild, PaintAndWaitToBeKilled) {
     const char* folder = std::getenv("SULCAN_RECOVERY_CHILD");
     if (!folder) GTEST_SKIP() << "the dying session of KilledSession";
-    MemoryProfile profile;
+    testing::ClassicProfile profile;
     CSulcanApp app({}, profile);
     testing::AnsweringUi ui(folder, 1);
     CMainFrame frame(app, &ui);
@@ -95,7 +96,7 @@ TEST(Recovery, AKilledSessionsPaintComesBackOnTheNextStart) {
     int label = 0;
     std::ifstream(dir / "painted") >> index >> label;
 
-    MemoryProfile profile;
+    testing::ClassicProfile profile;
     CSulcanApp app({}, profile);
     testing::ScriptedUi ui;
     CMainFrame frame(app, &ui);

@@ -39,7 +39,7 @@ Rgb SwatchColour(QFrame* swatch) {
 }
 
 TEST(SettingsDialogs, PreferencesEscLoadsTheDefaultsAndStaysOpen) {
-    MemoryProfile profile;
+    testing::ClassicProfile profile;
     testing::ScriptedUi ui;
     AppSettings settings(profile);
     for (int c = 0; c < kPreferenceColourCount; ++c) settings.SetColour(c, {40, 80, 120});
@@ -64,7 +64,7 @@ TEST(SettingsDialogs, PreferencesEscLoadsTheDefaultsAndStaysOpen) {
 }
 
 TEST(SettingsDialogs, PreferencesEditRepaintsItsSwatchAndOkTakesTheChoices) {
-    MemoryProfile profile;
+    testing::ClassicProfile profile;
     testing::ScriptedUi ui;
     ui.ChooseColourAs({1, 2, 3});
     AppSettings settings(profile);
@@ -95,7 +95,7 @@ TEST(SettingsDialogs, PreferencesEditRepaintsItsSwatchAndOkTakesTheChoices) {
 }
 
 TEST(SettingsDialogs, FileLocationsRowsBrowseEnterAndOk) {
-    MemoryProfile profile;
+    testing::ClassicProfile profile;
     testing::ScriptedUi ui;
     FileLocations locations(profile);
     locations.SetProjectFolder("/p/x");
@@ -133,7 +133,7 @@ TEST(SettingsDialogs, FileLocationsRowsBrowseEnterAndOk) {
 }
 
 TEST(SettingsDialogs, FileLocationsCancelStoresNothing) {
-    MemoryProfile profile;
+    testing::ClassicProfile profile;
     testing::ScriptedUi ui;
     FileLocations locations(profile);
     const int writes = profile.writes();

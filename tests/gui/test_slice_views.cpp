@@ -18,6 +18,8 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <QDockWidget>
+#include <QStackedWidget>
 #include <filesystem>
 
 #include "app/project_messages.h"
@@ -115,7 +117,7 @@ class SliceViewsTest : public ::testing::Test {
     }
 
     testing::TempDir dir;
-    MemoryProfile profile;
+    testing::ClassicProfile profile;
     CSulcanApp app;
     testing::ScriptedUi ui;
     CMainFrame frame;
@@ -518,6 +520,86 @@ TEST_F(SliceViewsTest, ClassifyingFromTheViewAppliesAndShowsTheResult) {
     EXPECT_GT(white, 0);
     EXPECT_EQ(profile.GetInt(kSettingsSection, setting::kConfidence, -1), 70);
     testing::SaveScreenshot(&frame, "classified_view");
+}
+
+}  // namespace
+}  // namespace sulcan
+
+namespace sulcan {
+namespace {
+
+// A new user's main frame: the "Three views" layout of a fresh profile, at 1600 x 1200.
+class ThreeViewsTest : public ::testing::Test {
+  protected:
+    ThreeViewsTest() : app({}, profile), frame(app, &ui) {
+        PhantomOptions o;
+        o.size = kSize;
+        const Phantom phantom = MakePhantom(o);
+        WriteAnatomyFile(dir / "brain.dat", phantom.anatomy.data(), phantom.dims,
+                         VoiBox::Whole(phantom.dims));
+        frame.resize(1600, 1200);
+        frame.show();
+        ui.ChooseFileAs(dir / "brain.qxp").ChooseFileAs(dir / "brain.dat");
+        frame.Action("&New project")->trigger();
+        QApplication::processEvents();
+    }
+    std::vector<CChildFrame*> Frames() {
+        std::vector<CChildFrame*> frames;
+        for (QMdiSubWindow* w :
+             frame.findChild<QMdiArea*>()->subWindowList(QMdiArea::CreationOrder))
+            if (auto* f = dynamic_cast<CChildFrame*>(w)) frames.push_back(f);
+        return frames;
+    }
+
+    testing::TempDir dir;
+    MemoryProfile profile;
+    CSulcanApp app;
+    testing::ScriptedUi ui;
+    CMainFrame frame;
+};
+
+// Opening a project shows sagittal, axial and coronal side by side, each picture scaled to fill
+// its pane, without window frames or tool windows; the one docked panel follows the active view.
+TEST_F(ThreeViewsTest, AProjectOpensInThreeFittedPanes) {
+    const std::vector<CChildFrame*> frames = Frames();
+    ASSERT_EQ(frames.size(), 3u);
+    const QRect area = frame.findChild<QMdiArea*>()->viewport()->rect();
+    for (int i = 0; i < 3; ++i) {
+        CChildFrame& f = *frames[size_t(i)];
+        EXPECT_EQ(f.view()->model().orientation(), i);
+        EXPECT_TRUE(f.windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_EQ(f.toolFrame(), nullptr);  // its panel is in the dock
+        EXPECT_EQ(f.geometry().height(), area.height());
+        EXPECT_NEAR(f.geometry().width(), area.width() / 3, 1);
+        // the 64-voxel picture is scaled up to the pane's width
+        const QRectF picture = f.view()->PictureRect();
+        EXPECT_GT(picture.width(), 5 * kSize);
+        EXPECT_NEAR(picture.width(), f.view()->viewport()->width(), 1);
+    }
+    auto* dock = frame.findChild<QDockWidget*>();
+    ASSERT_NE(dock, nullptr);
+    EXPECT_TRUE(dock->isVisible());
+    auto* stack = dock->findChild<QStackedWidget*>();
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->count(), 3);
+    frame.findChild<QMdiArea*>()->setActiveSubWindow(frames[2]);
+    QApplication::processEvents();
+    auto* panel = dynamic_cast<CToolPanel*>(stack->currentWidget());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->CoordinateBox(0)->value(), frames[2]->view()->model().point()[0]);
+    EXPECT_EQ(stack->currentIndex(), 2);
+    // the picture's centre voxel shows in the middle of the pane
+    const QImage shot = frames[1]->view()->viewport()->grab().toImage();
+    EXPECT_NE(shot.pixel(shot.width() / 2, shot.height() / 2), qRgb(0, 0, 0));
+    testing::SaveScreenshot(&frame, "three_views_layout");
+
+    // a resize re-arranges them
+    frame.resize(1200, 900);
+    QApplication::processEvents();
+    const QRect smaller = frame.findChild<QMdiArea*>()->viewport()->rect();
+    EXPECT_EQ(frames[2]->geometry().right(), smaller.right());
+    ui.Expect(msg::kSaveProjectSettings, Answer::No);
+    frame.session().CloseProject(false);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ class SegmentDialogsGui : public ::testing::Test {
     }
 
     testing::TempDir dir;
-    MemoryProfile profile;
+    testing::ClassicProfile profile;
     CSulcanApp app;
     testing::ScriptedUi ui;
     CMainFrame frame;

@@ -96,7 +96,7 @@ class TopologyGui : public ::testing::Test {
     std::array<int32_t, 3> ViewPoint() { return View().model().point(); }
 
     testing::TempDir dir;
-    MemoryProfile profile;
+    testing::ClassicProfile profile;
     CSulcanApp app;
     testing::ScriptedUi ui;
     CMainFrame frame;

@@ -127,7 +127,7 @@ class ViewerTest : public ::testing::Test {
   protected:
     // The preferences before the application reads them.
     struct Seeded {
-        MemoryProfile profile;
+        testing::ClassicProfile profile;
         Seeded() {
             testing::SeedViewerBackground(profile);
             profile.SetInt(kSettingsSection, setting::kXYZLock, 0);

@@ -122,7 +122,7 @@ int DrawnPixels(const QImage& image, Rgb background) {
 class LightsTest : public ::testing::Test {
   protected:
     struct Seeded {
-        MemoryProfile profile;
+        testing::ClassicProfile profile;
         Seeded() {
             testing::SeedViewerBackground(profile);
         }

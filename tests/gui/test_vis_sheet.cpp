@@ -108,7 +108,7 @@ class VisSheetGui : public ::testing::Test {
     }
 
     testing::TempDir dir;
-    MemoryProfile profile;
+    testing::ClassicProfile profile;
     CSulcanApp app;
     testing::ScriptedUi ui;
     CMainFrame frame;
