@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/testing/ScriptedUi.h"
+#include "tests/support/run_here.h"
 #include "segment/edit_journal.h"
 #include "segment/editing.h"
 #include "segment/segment_commands.h"
@@ -20,11 +21,7 @@
 namespace sulcan {
 namespace {
 
-// Runs every task on this thread to its end.
-WorkerResult RunHere(WorkerTask& task) {
-    task.entry(task);
-    return task.CancelRequested() ? WorkerResult::Cancel : WorkerResult::Ok;
-}
+using testing::RunHere;
 
 const Phantom& SmallPhantom() {
     static const Phantom p = [] {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/testing/ScriptedUi.h"
+#include "tests/support/run_here.h"
 #include "segment/TopologyDialogModel.h"
 #include "segment/messages.h"
 #include "tests/support/shapes.h"
@@ -128,13 +129,7 @@ class TopologyDialogTest : public ::testing::Test {
     TopologyDialogModel Model(bool cancel = false) {
         return TopologyDialogModel(doc, ui, [this, cancel](WorkerTask& task) {
             titles.push_back(task.title);
-            struct Sink : WorkerSink {
-                void Post(WorkerPost) override {}
-            } sink;
-            task.Attach(sink);
-            task.cancelRequested = cancel ? 1 : 0;
-            task.entry(task);
-            return task.CancelRequested() ? WorkerResult::Cancel : WorkerResult::Ok;
+            return testing::RunTaskHere(task, cancel);
         });
     }
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/testing/ScriptedUi.h"
+#include "tests/support/run_here.h"
 #include "segment/editing.h"
 #include "segment/gray_graph.h"
 #include "segment/segment_commands.h"
@@ -18,19 +19,8 @@
 namespace sulcan {
 namespace {
 
-// Runs a worker task at once, on this thread; with `cancel`, as if Cancel had been pressed.
-WorkerResult RunTask(WorkerTask& task, bool cancel) {
-    struct Sink : WorkerSink {
-        void Post(WorkerPost) override {}
-    } sink;
-    task.Attach(sink);
-    task.cancelRequested = cancel ? 1 : 0;
-    task.entry(task);
-    return task.CancelRequested() ? WorkerResult::Cancel : WorkerResult::Ok;
-}
-WorkerResult RunNow(WorkerTask& task) {
-    return RunTask(task, false);
-}
+using testing::RunHere;
+using testing::RunTaskHere;
 
 struct State {
     std::vector<uint8_t> labels;
@@ -85,7 +75,7 @@ struct Session {
         for (int32_t i = 2; i < 28; i += 2) PaintBrush(doc, {Sagittal, {i, i, z}, 3, mode, erase});
         doc.EndAction();
     }
-    void Grow() { GrowGrayMatterCommand(doc, ui, doc.GetVoi(), 2, RunNow); }
+    void Grow() { GrowGrayMatterCommand(doc, ui, doc.GetVoi(), 2, RunHere); }
 
     CSulcanDoc doc;
     RecordingHost host;
@@ -123,7 +113,7 @@ TEST_F(Undo, EveryActionIsOneStepTakenBackAndForthExactly) {
         {"Classify white & CSF", none,
          [](Session& t) {
              ClassificationParameters p;
-             ApplyClassification(t.doc, t.ui, t.doc.GetVoi(), p, {}, false, RunNow, {});
+             ApplyClassification(t.doc, t.ui, t.doc.GetVoi(), p, {}, false, RunHere, {});
          }},
         {"Threshold", none,
          [](Session& t) {
@@ -133,8 +123,8 @@ TEST_F(Undo, EveryActionIsOneStepTakenBackAndForthExactly) {
              o.radius = 1;
              ApplyThreshold(t.doc, t.doc.GetVoi(), o);
          }},
-        {"Delete satellites", none, [](Session& t) { DeleteSatellites(t.doc, t.ui, RunNow); }},
-        {"Fill cavities", none, [](Session& t) { FillCavities(t.doc, t.ui, RunNow); }},
+        {"Delete satellites", none, [](Session& t) { DeleteSatellites(t.doc, t.ui, RunHere); }},
+        {"Fill cavities", none, [](Session& t) { FillCavities(t.doc, t.ui, RunHere); }},
         {"Grow gray matter", none, [](Session& t) { t.Grow(); }},
         {"Delete all gray", [](Session& t) { t.Grow(); },
          [](Session& t) { DeleteTissue(t.doc, t.ui, kWhichAllGray); }},
@@ -236,7 +226,7 @@ TEST_F(Undo, TheMemoryLimitDropsTheOldestStepsAndTooLargeAStepClearsTheHistory) 
 TEST_F(Undo, ACancelledGrowthIsJournalledAsWhatItDid) {
     Grow();
     GrowGrayMatterCommand(doc, ui, doc.GetVoi(), 2,
-                          [](WorkerTask& task) { return RunTask(task, true); });
+                          [](WorkerTask& task) { return RunTaskHere(task, true); });
     EXPECT_FALSE(doc.grayGraph());
     EXPECT_EQ(doc.journal().back(), "relabel delete-all-gray");
     EXPECT_EQ(doc.UndoName(), "Grow gray matter");
